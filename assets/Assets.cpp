@@ -1,0 +1,13 @@
+#include "assets/Assets.h"
+
+extern "C" const unsigned char project1_font_data[];
+extern "C" const unsigned long project1_font_data_size;
+
+namespace assets {
+
+std::span<const std::uint8_t> Font()
+{
+    return {project1_font_data, static_cast<std::size_t>(project1_font_data_size)};
+}
+
+} // namespace assets

@@ -1,0 +1,36 @@
+# Compiler warnings and sanitizers for every target of the project, and the
+# one target through which the SDL backend reaches the system's SDL2.
+
+option(PROJECT1_WERROR "Treat compiler warnings as errors" OFF)
+option(PROJECT1_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+add_compile_options(-Wall -Wextra)
+if(PROJECT1_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(PROJECT1_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PROJECT1_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf)
+add_library(project1_sdl2 INTERFACE)
+target_link_libraries(project1_sdl2 INTERFACE PkgConfig::PROJECT1_SDL2)
+
+# A static library of every .cpp in the calling folder (or of the given globs).
+function(project1_module name)
+  set(globs ${ARGN})
+  if(NOT globs)
+    set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  if(NOT sources)
+    # A folder whose code is still to come builds as an empty library.
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${sources} "")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()

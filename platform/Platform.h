@@ -1,0 +1,183 @@
+#pragma once
+// The platform seam: everything the program needs from the machine, as small
+// interfaces of our own. Nothing outside platform/ includes SDL; the shell, the
+// input component and the canvas talk only to these. Two backends implement
+// them: platform/sdl (the real one) and platform/fake (scripted, for tests).
+//
+// All calls come from the one thread that runs the message loop.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---- clock -----------------------------------------------------------------
+// Read by the frame clock on every idle pass and by the display's pacing.
+class IClock {
+public:
+    virtual ~IClock() = default;
+    // Milliseconds since some fixed moment; wraps at 2^32.
+    virtual std::uint32_t Milliseconds() = 0;
+    // Microseconds, for the display's pacing only; wraps at 2^64.
+    virtual std::uint64_t Microseconds() = 0;
+    // Sleeps about that long (the display's wait for the next refresh).
+    virtual void SleepMicroseconds(std::uint64_t us) = 0;
+};
+
+// ---- window and events -------------------------------------------------------
+enum class EventKind {
+    Shown,        // the window became visible
+    FocusGained,  // the main window took the input focus from another program
+    FocusLost,    // another program's window took the input focus
+    CloseRequest, // the window manager asked the window to close
+    Quit,         // the system asked the program to end (SIGTERM, SIGINT, logout)
+    KeyDown,      // Key holds the virtual-key code, Alt whether Alt was held
+    KeyUp,
+    Repaint,      // the window must be drawn again
+    Resized,      // Width, Height hold the new client size
+    SurfacesLost, // the screen's picture resources were lost and must be made again
+};
+
+struct Event {
+    EventKind Kind = EventKind::Shown;
+    int Key = 0;
+    bool Alt = false;
+    int Width = 0;
+    int Height = 0;
+};
+
+struct WindowSettings {
+    int Left = 0;
+    int Top = 0;
+    int ClientWidth = 1;
+    int ClientHeight = 1;
+    std::string Caption;
+    bool Borderless = true;
+};
+
+// The main window. Created hidden by the form; the message loop pulls its events.
+class IWindow {
+public:
+    virtual ~IWindow() = default;
+    // Creates the window, still hidden. Returns false when no window can be made.
+    virtual bool Create(const WindowSettings& settings) = 0;
+    virtual void Show() = 0;
+    virtual void Destroy() = 0;
+    // Takes one waiting event; false when none is waiting. Never blocks.
+    virtual bool PollEvent(Event& event) = 0;
+    // Blocks until an event is waiting, without taking it.
+    virtual void WaitEvent() = 0;
+    // Whether the window has the input focus at this moment.
+    virtual bool HasFocus() = 0;
+    virtual int ClientWidth() = 0;
+    virtual int ClientHeight() = 0;
+};
+
+// ---- message box -------------------------------------------------------------
+class IMessageBox {
+public:
+    virtual ~IMessageBox() = default;
+    // A modal box with the text, the caption, one OK button and the stop icon.
+    // Returns false when no box could be shown.
+    virtual bool ShowError(const std::string& text, const std::string& caption) = 0;
+};
+
+// ---- display device ----------------------------------------------------------
+struct DisplayMode {
+    int Width = 0;
+    int Height = 0;
+    int BitCount = 0;
+    friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
+};
+
+enum class OpenResult { Ok, CannotCreate, LacksRequiredInterface };
+
+// The screen as the display component sees it: modes, a screen picture resource
+// that can be lost, and showing a 16-bit RGB565 picture. Used only by TDXDraw.
+class IDisplayDevice {
+public:
+    virtual ~IDisplayDevice() = default;
+    virtual OpenResult Open() = 0;
+    virtual std::vector<DisplayMode> Modes() = 0;
+    virtual bool SetMode(const DisplayMode& mode) = 0;
+    // Makes the screen ready to show pictures of the current mode's size.
+    virtual bool MakeScreen() = 0;
+    virtual bool ScreenLost() = 0;
+    virtual bool RestoreScreen() = 0;
+    virtual void ClearScreen() = 0;
+    // Shows the RGB565 picture (pitch in pixels) with its top-left corner at
+    // (x, y) of the logical screen; returns false when it could not be shown.
+    virtual bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
+                             int y) = 0;
+    // Whether showing a picture already waits for the display's refresh.
+    virtual bool ShowBlocksForRefresh() = 0;
+    // The refresh rate in Hz, 0 when unknown.
+    virtual int RefreshRate() = 0;
+    // The screen's logical pixels per inch, 0 when unknown.
+    virtual int PixelsPerInch() = 0;
+    // Releases the screen; the desktop is left in its own mode.
+    virtual void Close() = 0;
+};
+
+// ---- keyboard and joystick -----------------------------------------------------
+// Down or up for each Windows virtual-key code.
+using KeyArray = std::array<bool, 256>;
+
+class IKeyboard {
+public:
+    virtual ~IKeyboard() = default;
+    // Fills keys; false when the keyboard could not be read.
+    virtual bool Read(KeyArray& keys) = 0;
+};
+
+struct JoystickState {
+    // Raw axis positions and their travel.
+    int X = 0, Y = 0, Z = 0;
+    int Min = -32768, Max = 32767;
+    std::array<bool, 32> Buttons{};
+};
+
+class IJoystick {
+public:
+    virtual ~IJoystick() = default;
+    // Opens the joystick at position id among the attached ones.
+    virtual bool Open(int id) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() = 0;
+    // Reads the open joystick; false when it could not be read.
+    virtual bool Read(JoystickState& state) = 0;
+};
+
+// ---- text ----------------------------------------------------------------------
+// One rasterised string: Coverage is Width*Height bytes, 0 (empty) or 255 (ink),
+// row after row. Origin is the top-left corner of the first character cell.
+struct TextMask {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Coverage;
+};
+
+class IText {
+public:
+    virtual ~IText() = default;
+    // Renders text in the program's sans-serif font with the given em height in
+    // pixels. Returns false when it cannot.
+    virtual bool Render(const std::string& text, int pixelHeight, TextMask& mask) = 0;
+};
+
+// ---- the bundle -------------------------------------------------------------------
+// One platform, as handed to the application object at start.
+struct Platform {
+    IClock& Clock;
+    IWindow& Window;
+    IMessageBox& MessageBox;
+    IDisplayDevice& Display;
+    IKeyboard& Keyboard;
+    IJoystick& Joystick;
+    IText& Text;
+};
+
+} // namespace platform

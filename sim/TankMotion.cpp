@@ -1,0 +1,66 @@
+#include "sim/TankMotion.h"
+
+#include <cmath>
+
+namespace sim {
+
+Step StepFor(std::int32_t angle, std::int32_t speed)
+{
+    // The multiplication comes first, then the division; long double keeps the
+    // extended precision the constants were tuned with.
+    const long double r = (static_cast<long double>(angle) * 1.41L) / 57.32L;
+    return {static_cast<std::int32_t>(std::sin(r) * speed),
+            static_cast<std::int32_t>(std::cos(r) * speed)};
+}
+
+void FirstRun(TankState& tank)
+{
+    if (tank.Started)
+        return;
+    tank.Started = true;
+    tank.TrackFrame = 1;
+    tank.Speed = 5;
+}
+
+void Turn(TankState& tank, const Directions& input)
+{
+    if (input.Right)
+        tank.Angle += 3;
+    if (input.Left)
+        tank.Angle -= 3;
+}
+
+void AdvanceTrack(TankState& tank)
+{
+    tank.TrackFrame = tank.TrackFrame == 18 ? 1 : tank.TrackFrame + 1;
+}
+
+void Move(TankState& tank, const Directions& input)
+{
+    if (input.Up) {
+        AdvanceTrack(tank);
+        const Step step = StepFor(tank.Angle, tank.Speed);
+        tank.StepX = step.X;
+        tank.StepY = step.Y;
+        tank.TankX += tank.StepX;
+        tank.TankY -= tank.StepY;
+    }
+    if (input.Down) {
+        AdvanceTrack(tank);
+        const Step step = StepFor(tank.Angle, tank.Speed);
+        tank.StepX = step.X;
+        tank.StepY = step.Y;
+        tank.TankX -= tank.StepX;
+        tank.TankY += tank.StepY;
+    }
+}
+
+void WrapHeading(TankState& tank)
+{
+    if (tank.Angle >= 256)
+        tank.Angle = 0;
+    if (tank.Angle <= -256)
+        tank.Angle = 0;
+}
+
+} // namespace sim
