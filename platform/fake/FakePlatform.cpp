@@ -1,0 +1,191 @@
+#include "platform/fake/FakePlatform.h"
+
+#include <algorithm>
+
+namespace platform::fake {
+
+std::uint32_t FakeClock::Milliseconds()
+{
+    nowUs += AutoAdvanceUs;
+    return static_cast<std::uint32_t>(nowUs / 1000) + MsOffset;
+}
+
+std::uint64_t FakeClock::Microseconds() { return nowUs; }
+
+void FakeClock::SleepMicroseconds(std::uint64_t us)
+{
+    nowUs += us;
+    SleptUs += us;
+    ++Sleeps;
+}
+
+bool FakeWindow::Create(const WindowSettings& settings)
+{
+    Log.push_back("create");
+    if (FailCreate)
+        return false;
+    Settings = settings;
+    Created = true;
+    return true;
+}
+
+void FakeWindow::Show()
+{
+    Log.push_back("show");
+    Visible = true;
+}
+
+void FakeWindow::Destroy()
+{
+    Log.push_back("destroy");
+    Destroyed = true;
+    Visible = false;
+}
+
+void FakeWindow::Push(Event event, std::uint64_t afterMs)
+{
+    const std::uint64_t due = clock_.nowUs + afterMs * 1000;
+    auto at = std::upper_bound(queue_.begin(), queue_.end(), due,
+                               [](std::uint64_t d, const Pending& p) { return d < p.DueUs; });
+    queue_.insert(at, Pending{due, event});
+}
+
+bool FakeWindow::PollEvent(Event& event)
+{
+    if (OnPoll)
+        OnPoll();
+    if (queue_.empty() || queue_.front().DueUs > clock_.nowUs)
+        return false;
+    event = queue_.front().E;
+    queue_.pop_front();
+    if (event.Kind == EventKind::FocusGained)
+        Focused = true;
+    if (event.Kind == EventKind::FocusLost)
+        Focused = false;
+    if (event.Kind == EventKind::Resized) {
+        Settings.ClientWidth = event.Width;
+        Settings.ClientHeight = event.Height;
+    }
+    return true;
+}
+
+void FakeWindow::WaitEvent()
+{
+    ++Waits;
+    if (queue_.empty()) {
+        WaitedForever = true;
+        Push(EventKind::Quit);
+        return;
+    }
+    clock_.nowUs = std::max(clock_.nowUs, queue_.front().DueUs);
+}
+
+bool FakeMessageBox::ShowError(const std::string& text, const std::string& caption)
+{
+    if (!CanShow)
+        return false;
+    Boxes.push_back({text, caption});
+    if (WhileOpen)
+        WhileOpen();
+    return true;
+}
+
+OpenResult FakeDisplay::Open()
+{
+    Log.push_back("open");
+    IsOpen = OpenAs == OpenResult::Ok;
+    return OpenAs;
+}
+
+bool FakeDisplay::SetMode(const DisplayMode& mode)
+{
+    ModesTried.push_back(mode);
+    if (std::find(AvailableModes.begin(), AvailableModes.end(), mode) == AvailableModes.end())
+        return false;
+    Log.push_back("mode " + std::to_string(mode.Width) + "x" + std::to_string(mode.Height) + "x" +
+                  std::to_string(mode.BitCount));
+    Mode = mode;
+    return true;
+}
+
+bool FakeDisplay::MakeScreen()
+{
+    Log.push_back("screen");
+    return !FailMakeScreen;
+}
+
+bool FakeDisplay::RestoreScreen()
+{
+    ++Restores;
+    if (FailRestore)
+        return false;
+    Lost = false;
+    return true;
+}
+
+void FakeDisplay::ClearScreen() { ++Clears; }
+
+bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
+                              int y)
+{
+    if (FailShow || Lost)
+        return false;
+    Picture picture{x, y, width, height, {}};
+    picture.Pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+        picture.Pixels.insert(picture.Pixels.end(), pixels + static_cast<std::size_t>(row) * pitch,
+                              pixels + static_cast<std::size_t>(row) * pitch + width);
+    Shown.push_back(std::move(picture));
+    return true;
+}
+
+void FakeDisplay::Close()
+{
+    Log.push_back("close");
+    IsOpen = false;
+}
+
+bool FakeKeyboard::Read(KeyArray& keys)
+{
+    ++Reads;
+    if (Fail)
+        return false;
+    keys = Keys;
+    return true;
+}
+
+bool FakeJoystick::Open(int id)
+{
+    ++Opens;
+    Opened = Attached && id == 0;
+    return Opened;
+}
+
+bool FakeJoystick::Read(JoystickState& state)
+{
+    if (!Opened || !Attached || FailRead)
+        return false;
+    state = State;
+    return true;
+}
+
+bool FakeText::Render(const std::string& text, int pixelHeight, TextMask& mask)
+{
+    ++Renders;
+    if (Fail || pixelHeight <= 0)
+        return false;
+    const int cell = std::max(pixelHeight / 2, 1);
+    mask.Width = static_cast<int>(text.size()) * (cell + 1);
+    mask.Height = pixelHeight;
+    mask.Coverage.assign(static_cast<std::size_t>(mask.Width) * mask.Height, 0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ')
+            continue;
+        for (int y = 0; y < mask.Height; ++y)
+            for (int x = 0; x < cell; ++x)
+                mask.Coverage[static_cast<std::size_t>(y) * mask.Width + i * (cell + 1) + x] = 255;
+    }
+    return true;
+}
+
+} // namespace platform::fake

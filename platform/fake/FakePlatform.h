@@ -1,0 +1,168 @@
+#pragma once
+// The scripted backend: a real, built implementation of every interface of the
+// seam, driven by tests. Time moves only when a test (or a sleep) moves it;
+// events wait in a queue with the time at which they become due; every shown
+// picture and every message box is recorded.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace platform::fake {
+
+class FakeClock : public IClock {
+public:
+    std::uint32_t Milliseconds() override;
+    std::uint64_t Microseconds() override;
+    void SleepMicroseconds(std::uint64_t us) override;
+
+    void AdvanceMs(std::uint64_t ms) { nowUs += ms * 1000; }
+    // Moved on by this much at every millisecond reading (0: time stands still).
+    std::uint64_t AutoAdvanceUs = 0;
+    std::uint64_t nowUs = 0;
+    // The millisecond reading is offset by this much, to test the 2^32 wrap.
+    std::uint32_t MsOffset = 0;
+    std::uint64_t SleptUs = 0;
+    int Sleeps = 0;
+};
+
+class FakeWindow : public IWindow {
+public:
+    explicit FakeWindow(FakeClock& clock) : clock_(clock) {}
+    bool Create(const WindowSettings& settings) override;
+    void Show() override;
+    void Destroy() override;
+    bool PollEvent(Event& event) override;
+    void WaitEvent() override;
+    bool HasFocus() override { return Focused; }
+    int ClientWidth() override { return Settings.ClientWidth; }
+    int ClientHeight() override { return Settings.ClientHeight; }
+
+    // Queues an event, due at once or after the given delay on the fake clock.
+    void Push(Event event, std::uint64_t afterMs = 0);
+    void Push(EventKind kind, std::uint64_t afterMs = 0) { Push(Event{kind}, afterMs); }
+
+    bool FailCreate = false;
+    bool Created = false;
+    bool Visible = false;
+    bool Destroyed = false;
+    bool Focused = true;
+    WindowSettings Settings;
+    int Waits = 0;
+    // Set when the loop waited with nothing left to come; a Quit is then queued
+    // so that a test can never hang.
+    bool WaitedForever = false;
+    // Called at every PollEvent, before the queue is looked at.
+    std::function<void()> OnPoll;
+    std::vector<std::string> Log; // "create", "show", "destroy"
+
+private:
+    struct Pending {
+        std::uint64_t DueUs;
+        Event E;
+    };
+    FakeClock& clock_;
+    std::deque<Pending> queue_;
+};
+
+class FakeMessageBox : public IMessageBox {
+public:
+    bool ShowError(const std::string& text, const std::string& caption) override;
+    bool CanShow = true;
+    struct Shown {
+        std::string Text;
+        std::string Caption;
+    };
+    std::vector<Shown> Boxes;
+    // Runs while the box is "open": a test can queue events or close the window.
+    std::function<void()> WhileOpen;
+};
+
+class FakeDisplay : public IDisplayDevice {
+public:
+    OpenResult Open() override;
+    std::vector<DisplayMode> Modes() override { return AvailableModes; }
+    bool SetMode(const DisplayMode& mode) override;
+    bool MakeScreen() override;
+    bool ScreenLost() override { return Lost; }
+    bool RestoreScreen() override;
+    void ClearScreen() override;
+    bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
+                     int y) override;
+    bool ShowBlocksForRefresh() override { return Blocks; }
+    int RefreshRate() override { return Refresh; }
+    int PixelsPerInch() override { return Ppi; }
+    void Close() override;
+
+    // What the device offers and how it fails.
+    std::vector<DisplayMode> AvailableModes{{800, 600, 16}};
+    OpenResult OpenAs = OpenResult::Ok;
+    bool FailMakeScreen = false;
+    bool FailRestore = false;
+    bool FailShow = false;
+    bool Blocks = false;
+    int Refresh = 60;
+    int Ppi = 96;
+    bool Lost = false;
+
+    // What happened.
+    bool IsOpen = false;
+    DisplayMode Mode;
+    std::vector<DisplayMode> ModesTried;
+    struct Picture {
+        int X = 0, Y = 0, Width = 0, Height = 0;
+        std::vector<std::uint16_t> Pixels; // Width*Height, row after row
+    };
+    std::vector<Picture> Shown;
+    int Clears = 0;
+    int Restores = 0;
+    std::vector<std::string> Log;
+};
+
+class FakeKeyboard : public IKeyboard {
+public:
+    bool Read(KeyArray& keys) override;
+    KeyArray Keys{};
+    bool Fail = false;
+    int Reads = 0;
+};
+
+class FakeJoystick : public IJoystick {
+public:
+    bool Open(int id) override;
+    void Close() override { Opened = false; }
+    bool IsOpen() override { return Opened; }
+    bool Read(JoystickState& state) override;
+    bool Attached = false;
+    bool Opened = false;
+    bool FailRead = false;
+    JoystickState State;
+    int Opens = 0;
+};
+
+// Glyphs as solid boxes: each character is a cell of pixelHeight/2 x pixelHeight
+// with a one-pixel gap on its right; a blank is an empty cell.
+class FakeText : public IText {
+public:
+    bool Render(const std::string& text, int pixelHeight, TextMask& mask) override;
+    bool Fail = false;
+    int Renders = 0;
+};
+
+// Everything in one, with the bundle the application takes.
+struct FakePlatform {
+    FakeClock Clock;
+    FakeWindow Window{Clock};
+    FakeMessageBox MessageBox;
+    FakeDisplay Display;
+    FakeKeyboard Keyboard;
+    FakeJoystick Joystick;
+    FakeText Text;
+    Platform Bundle() { return {Clock, Window, MessageBox, Display, Keyboard, Joystick, Text}; }
+};
+
+} // namespace platform::fake
