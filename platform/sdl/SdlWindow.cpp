@@ -1,0 +1,196 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+namespace platform::sdl {
+
+namespace {
+constexpr int kVkF4 = 0x73;
+}
+
+SdlClock::SdlClock() : frequency_(SDL_GetPerformanceFrequency()) {}
+
+std::uint32_t SdlClock::Milliseconds() { return SDL_GetTicks(); }
+
+std::uint64_t SdlClock::Microseconds()
+{
+    const std::uint64_t counter = SDL_GetPerformanceCounter();
+    return counter / frequency_ * 1000000u + counter % frequency_ * 1000000u / frequency_;
+}
+
+void SdlClock::SleepMicroseconds(std::uint64_t us)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+SdlWindow::~SdlWindow() { Destroy(); }
+
+bool SdlWindow::Create(const WindowSettings& settings)
+{
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (settings.Borderless)
+        flags |= SDL_WINDOW_BORDERLESS;
+    window_ = SDL_CreateWindow(settings.Caption.c_str(), settings.Left, settings.Top,
+                               settings.ClientWidth, settings.ClientHeight, flags);
+    if (!window_)
+        return false;
+    windowId_ = SDL_GetWindowID(window_);
+    return true;
+}
+
+void SdlWindow::Show()
+{
+    if (!window_)
+        return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+void SdlWindow::Destroy()
+{
+    if (!window_)
+        return;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+bool SdlWindow::ActualFocus()
+{
+    if (!window_)
+        return false;
+    if (focusModel_ == FocusModel::SoleWindow)
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool SdlWindow::HasFocus() { return ActualFocus(); }
+
+void SdlWindow::SetLogicalSize(int width, int height)
+{
+    logicalWidth_ = width;
+    logicalHeight_ = height;
+}
+
+int SdlWindow::ClientWidth()
+{
+    if (logicalWidth_ > 0 || !window_)
+        return logicalWidth_;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+
+int SdlWindow::ClientHeight()
+{
+    if (logicalHeight_ > 0 || !window_)
+        return logicalHeight_;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+void SdlWindow::ResyncFocusAfterModal()
+{
+    SDL_PumpEvents();
+    SDL_FilterEvents(
+        [](void* self, SDL_Event* e) -> int {
+            const auto* window = static_cast<SdlWindow*>(self);
+            if (e->type == SDL_WINDOWEVENT && e->window.windowID == window->windowId_ &&
+                (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                 e->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+                return 0;
+            return 1;
+        },
+        this);
+    focusResync_ = true;
+}
+
+bool SdlWindow::PollEvent(Event& event)
+{
+    if (focusResync_) {
+        focusResync_ = false;
+        const bool focus = ActualFocus();
+        if (focus != reportedFocus_) {
+            reportedFocus_ = focus;
+            event = Event{focus ? EventKind::FocusGained : EventKind::FocusLost};
+            return true;
+        }
+    }
+    SDL_Event in;
+    while (SDL_PollEvent(&in)) {
+        if (Translate(in, event))
+            return true;
+    }
+    return false;
+}
+
+void SdlWindow::WaitEvent() { SDL_WaitEvent(nullptr); }
+
+bool SdlWindow::Translate(const SDL_Event& in, Event& out)
+{
+    switch (in.type) {
+    case SDL_QUIT:
+        out = Event{EventKind::Quit};
+        return true;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        if (OnSurfacesLost)
+            OnSurfacesLost();
+        out = Event{EventKind::SurfacesLost};
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (in.key.windowID != windowId_)
+            return false;
+        // The loop needs only what closes the window; the keyboard itself is
+        // read as a whole at every tick.
+        out = Event{in.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp};
+        out.Key = in.key.keysym.scancode == SDL_SCANCODE_F4 ? kVkF4 : 0;
+        out.Alt = (in.key.keysym.mod & KMOD_ALT) != 0;
+        return true;
+    case SDL_WINDOWEVENT:
+        if (in.window.windowID != windowId_)
+            return false;
+        switch (in.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+            out = Event{EventKind::Shown};
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (reportedFocus_)
+                return false;
+            reportedFocus_ = true;
+            out = Event{EventKind::FocusGained};
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!reportedFocus_)
+                return false;
+            reportedFocus_ = false;
+            out = Event{EventKind::FocusLost};
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            out = Event{EventKind::CloseRequest};
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out = Event{EventKind::Repaint};
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+bool SdlMessageBox::ShowError(const std::string& text, const std::string& caption)
+{
+    const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(),
+                                               window_.Handle());
+    window_.ResyncFocusAfterModal();
+    return shown == 0;
+}
+
+} // namespace platform::sdl

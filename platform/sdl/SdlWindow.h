@@ -1,0 +1,76 @@
+#pragma once
+// The SDL side of the seam's clock, window and message box. SdlPlatform makes
+// one of each after SDL has been started; the message loop pulls the window's
+// events; the default exception display shows its boxes through SdlMessageBox.
+
+#include <functional>
+
+#include "platform/Platform.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform::sdl {
+
+class SdlClock : public IClock {
+public:
+    SdlClock();
+    std::uint32_t Milliseconds() override;
+    std::uint64_t Microseconds() override;
+    void SleepMicroseconds(std::uint64_t us) override;
+
+private:
+    std::uint64_t frequency_;
+};
+
+enum class FocusModel {
+    WindowSystem, // the window system says who has the focus
+    SoleWindow,   // no window system (dummy driver): our window always has it
+};
+
+class SdlWindow : public IWindow {
+public:
+    explicit SdlWindow(FocusModel focus) : focusModel_(focus) {}
+    ~SdlWindow() override;
+    bool Create(const WindowSettings& settings) override;
+    void Show() override;
+    void Destroy() override;
+    bool PollEvent(Event& event) override;
+    void WaitEvent() override;
+    bool HasFocus() override;
+    int ClientWidth() override;
+    int ClientHeight() override;
+
+    SDL_Window* Handle() const { return window_; }
+    // The size the program sees once the display has taken the screen: the
+    // display mode's, whatever the window's real size on the desktop.
+    void SetLogicalSize(int width, int height);
+    // Called when the display's picture resources are lost (render resets).
+    std::function<void()> OnSurfacesLost;
+    // After a modal box of our own: focus changes it caused are not changes of
+    // the active program; what is true afterwards is reported at the next poll.
+    void ResyncFocusAfterModal();
+
+private:
+    bool Translate(const SDL_Event& in, Event& out);
+    bool ActualFocus();
+
+    FocusModel focusModel_;
+    SDL_Window* window_ = nullptr;
+    unsigned windowId_ = 0;
+    bool reportedFocus_ = false;
+    bool focusResync_ = false;
+    int logicalWidth_ = 0;
+    int logicalHeight_ = 0;
+};
+
+class SdlMessageBox : public IMessageBox {
+public:
+    explicit SdlMessageBox(SdlWindow& window) : window_(window) {}
+    bool ShowError(const std::string& text, const std::string& caption) override;
+
+private:
+    SdlWindow& window_;
+};
+
+} // namespace platform::sdl

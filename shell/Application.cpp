@@ -1,0 +1,189 @@
+#include "shell/Application.h"
+
+#include <cctype>
+#include <iostream>
+
+#include "shell/Exception.h"
+#include "shell/Form.h"
+
+std::string ApplicationTitleFor(std::string_view programPath)
+{
+    const auto slash = programPath.find_last_of('/');
+    std::string_view name =
+        slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    std::string title(name);
+    for (std::size_t i = 1; i < title.size(); ++i)
+        title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
+    return title;
+}
+
+std::string ExceptionDisplayText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text += '.';
+    return text;
+}
+
+TApplication::TApplication(platform::Platform& platform, std::string_view programPath)
+    : Title(ApplicationTitleFor(programPath)), platform_(platform)
+{
+}
+
+void TApplication::Run()
+{
+    if (mainForm_)
+        mainForm_->Show();
+    while (!terminated_)
+        HandleMessage();
+}
+
+void TApplication::Terminate() { quitPosted_ = true; }
+
+void TApplication::HandleMessage()
+{
+    if (!ProcessMessage())
+        Idle();
+}
+
+bool TApplication::ProcessMessage()
+{
+    if (!posted_.empty()) {
+        const TMessage message = posted_.front();
+        posted_.pop_front();
+        ++MessagePasses;
+        try {
+            DispatchToApp(message);
+        } catch (...) {
+            HandleCurrentException();
+        }
+        return true;
+    }
+    platform::Event event;
+    if (platform_.Window.PollEvent(event)) {
+        ++MessagePasses;
+        try {
+            Dispatch(event);
+        } catch (...) {
+            HandleCurrentException();
+        }
+        return true;
+    }
+    if (quitPosted_) {
+        // The quit message comes only once nothing else is waiting.
+        ++MessagePasses;
+        terminated_ = true;
+        return true;
+    }
+    return false;
+}
+
+void TApplication::Idle()
+{
+    ++IdlePasses;
+    bool done = true;
+    if (onIdle_) {
+        try {
+            onIdle_(done);
+        } catch (...) {
+            HandleCurrentException();
+        }
+    }
+    // Never block on a queue that already holds something of ours.
+    if (done && posted_.empty() && !quitPosted_)
+        platform_.Window.WaitEvent();
+}
+
+void TApplication::Dispatch(const platform::Event& event)
+{
+    using platform::EventKind;
+    switch (event.Kind) {
+    case EventKind::FocusGained:
+        SetActive(true);
+        return;
+    case EventKind::FocusLost:
+        SetActive(false);
+        return;
+    case EventKind::Shown:
+        // The form's Show handles its own showing, in order, when it is called.
+        return;
+    case EventKind::CloseRequest:
+    case EventKind::Quit:
+        if (mainForm_)
+            mainForm_->Close();
+        else
+            Terminate();
+        return;
+    default:
+        break;
+    }
+    if (!mainForm_)
+        return;
+    TMessage message;
+    switch (event.Kind) {
+    case EventKind::KeyDown:
+        message = {TMessageKind::KeyDown, event.Key, event.Alt};
+        break;
+    case EventKind::KeyUp:
+        message = {TMessageKind::KeyUp, event.Key, event.Alt};
+        break;
+    case EventKind::Repaint:
+        message = {TMessageKind::Paint};
+        break;
+    case EventKind::Resized:
+        message = {TMessageKind::Size, 0, false, event.Width, event.Height};
+        break;
+    case EventKind::SurfacesLost:
+        message = {TMessageKind::SurfacesLost};
+        break;
+    default:
+        return;
+    }
+    mainForm_->Dispatch(message);
+}
+
+void TApplication::SetActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    PostAppMessage({active ? TMessageKind::ActivateApp : TMessageKind::DeactivateApp});
+}
+
+void TApplication::DispatchToApp(const TMessage& message)
+{
+    // A hook may unhook itself (a clock being destroyed); walk a copy.
+    const auto hooks = hooks_;
+    for (const auto& [handle, hook] : hooks)
+        hook(message);
+}
+
+int TApplication::HookMainWindow(TMessageHook hook)
+{
+    const int handle = nextHook_++;
+    hooks_.emplace(handle, std::move(hook));
+    return handle;
+}
+
+void TApplication::UnhookMainWindow(int handle) { hooks_.erase(handle); }
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    if (dynamic_cast<const EAbort*>(&failure))
+        return;
+    const std::string text = ExceptionDisplayText(failure.what());
+    if (!platform_.MessageBox.ShowError(text, Title))
+        std::cerr << Title << ": " << text << std::endl;
+}
+
+void TApplication::HandleCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        ShowException(failure);
+    } catch (...) {
+        ShowException(Exception("Unknown failure"));
+    }
+}

@@ -1,0 +1,94 @@
+#include "shell/DXTimer.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::int32_t FrameRate(std::int32_t ticks, std::int32_t spanMs)
+{
+    const auto product =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(ticks) * 1000u); // wraps as 32-bit
+    // nearbyint rounds in the default mode: to nearest, halfway to even.
+    return static_cast<std::int32_t>(
+        std::nearbyint(static_cast<double>(product) / static_cast<double>(spanMs)));
+}
+
+TDXTimer::TDXTimer(TApplication& application) : application_(application)
+{
+    hook_ = application_.HookMainWindow([this](const TMessage& message) { AppMessage(message); });
+}
+
+TDXTimer::~TDXTimer()
+{
+    if (started_) {
+        Pause();
+        started_ = false;
+    }
+    application_.UnhookMainWindow(hook_);
+}
+
+void TDXTimer::Loaded()
+{
+    if (Enabled)
+        Start();
+}
+
+void TDXTimer::Start()
+{
+    if (started_)
+        Pause();
+    if (!ActiveOnly || application_.Active())
+        Resume();
+    started_ = true;
+}
+
+void TDXTimer::Resume()
+{
+    platform::IClock& clock = application_.Platform().Clock;
+    lastTickTime_ = clock.Milliseconds();
+    windowStart_ = clock.Milliseconds();
+    application_.SetOnIdle([this](bool& done) { Idle(done); });
+    running_ = true;
+}
+
+void TDXTimer::Pause()
+{
+    application_.ClearOnIdle();
+    running_ = false;
+}
+
+void TDXTimer::AppMessage(const TMessage& message)
+{
+    if (message.Kind == TMessageKind::ActivateApp) {
+        if (OnActivate)
+            OnActivate(*this);
+        if (started_ && ActiveOnly)
+            Resume();
+    } else if (message.Kind == TMessageKind::DeactivateApp) {
+        if (OnDeactivate)
+            OnDeactivate(*this);
+        if (started_ && ActiveOnly)
+            Pause();
+    }
+}
+
+void TDXTimer::Idle(bool& done)
+{
+    done = false;
+    const std::uint32_t now = application_.Platform().Clock.Milliseconds();
+    const std::uint32_t elapsed = now - lastTickTime_;
+    if (elapsed < Interval)
+        return;
+    lastTickTime_ = now;
+    const std::uint32_t lag = elapsed / std::max<std::uint32_t>(Interval, 1);
+    const int lagCount = std::max(static_cast<int>(std::min<std::uint32_t>(lag, INT32_MAX)), 1);
+
+    tickCount_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(tickCount_) + 1u);
+    const std::int32_t span = std::max(static_cast<std::int32_t>(now - windowStart_), 1);
+    if (span >= 1000) {
+        framesPerSecond_ = FrameRate(tickCount_, span);
+        tickCount_ = 0;
+        windowStart_ = now;
+    }
+    if (OnTimer)
+        OnTimer(*this, lagCount);
+}

@@ -1,0 +1,107 @@
+#include "shell/Form.h"
+
+#include "shell/Exception.h"
+
+TForm::TForm(TApplication& application) : application_(application) {}
+
+TForm::~TForm()
+{
+    if (handleAllocated_)
+        DestroyWindowHandle();
+}
+
+void TForm::CreateWindowHandle()
+{
+    platform::WindowSettings settings;
+    settings.Left = Left;
+    settings.Top = Top;
+    settings.ClientWidth = ClientWidth;
+    settings.ClientHeight = ClientHeight;
+    settings.Caption = Caption;
+    settings.Borderless = BorderStyle == TFormBorderStyle::bsNone;
+    if (!application_.Platform().Window.Create(settings))
+        throw Exception("Error creating window");
+    handleAllocated_ = true;
+}
+
+void TForm::Show()
+{
+    if (!handleAllocated_)
+        CreateWindowHandle();
+    const bool first = !Visible;
+    Visible = true;
+    application_.Platform().Window.Show();
+    if (!first)
+        return;
+    // Being shown, the form becomes the application's focused form: that is
+    // its activation, and it happens only this once, as no other form exists.
+    if (!focused_) {
+        focused_ = true;
+        ++activations_;
+        if (OnActivate)
+            OnActivate(*this);
+    }
+    // A failure while the shown notice is handled goes to the default
+    // exception display; showing and running go on.
+    try {
+        Dispatch({TMessageKind::ShowWindow});
+    } catch (...) {
+        application_.HandleCurrentException();
+    }
+}
+
+void TForm::Close()
+{
+    // No close-query or close handler: the close goes ahead.
+    if (application_.MainForm() == this)
+        application_.Terminate();
+    else
+        Visible = false;
+}
+
+void TForm::DestroyWindowHandle()
+{
+    if (!handleAllocated_)
+        return;
+    Dispatch({TMessageKind::Destroy});
+    application_.Platform().Window.Destroy();
+    handleAllocated_ = false;
+    Visible = false;
+}
+
+void TForm::Dispatch(const TMessage& message)
+{
+    WndProc(message);
+    const auto watchers = watchers_;
+    for (const auto& [handle, watcher] : watchers)
+        watcher(message);
+}
+
+void TForm::WndProc(const TMessage& message)
+{
+    switch (message.Kind) {
+    case TMessageKind::Close:
+        Close();
+        break;
+    case TMessageKind::KeyDown:
+        // Alt+F4 closes the window, system menu or not.
+        if (message.Alt && message.Key == VK_F4)
+            Close();
+        break;
+    case TMessageKind::Size:
+        ClientWidth = message.Width;
+        ClientHeight = message.Height;
+        break;
+    default:
+        break;
+    }
+}
+
+int TForm::AddWatcher(TWatcher watcher)
+{
+    const int handle = nextWatcher_++;
+    watchers_.emplace(handle, std::move(watcher));
+    return handle;
+}
+
+void TForm::RemoveWatcher(int handle) { watchers_.erase(handle); }
