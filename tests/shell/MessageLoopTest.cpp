@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake/FakePlatform.h"
+#include "shell/Application.h"
+#include "shell/DXTimer.h"
+#include "shell/Exception.h"
+#include "shell/Form.h"
+
+namespace {
+
+using platform::EventKind;
+using platform::fake::FakePlatform;
+
+TEST(ExceptionDisplay, FullStopRule)
+{
+    struct Case {
+        const char* Message;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"Image 't1' not found", "Image 't1' not found."},
+        {"Display mode cannot be changed (800x600 16bit)",
+         "Display mode cannot be changed (800x600 16bit)"},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},
+        {"trailing blank ", "trailing blank "},
+        {"", ""},
+        {"ends in a digit 7", "ends in a digit 7."},
+        {"comma,", "comma,"},       // ',' comes before '.'
+        {"slash/", "slash/."},      // '/' comes after it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExceptionDisplayText(c.Message), c.Shown) << c.Message;
+}
+
+TEST(ExceptionDisplay, CaptionFromTheProgramFile)
+{
+    EXPECT_EQ(ApplicationTitleFor("/usr/local/bin/Project1"), "Project1");
+    EXPECT_EQ(ApplicationTitleFor("./PROJECT1.debug.bin"), "Project1");
+    EXPECT_EQ(ApplicationTitleFor("tankDEMO"), "tankdemo");
+    EXPECT_EQ(ApplicationTitleFor("/opt/x.y/Game"), "Game");
+}
+
+// A main form whose clock runs a scripted tick.
+struct LoopRig {
+    FakePlatform fake;
+    platform::Platform bundle = fake.Bundle();
+    TApplication app{bundle, "/usr/bin/Project1"};
+    TForm form{app};
+    TDXTimer timer{app};
+    std::vector<std::string> log;
+    int ticks = 0;
+    std::function<void()> onTick;
+
+    LoopRig()
+    {
+        form.OnActivate = [this](TObject&) { log.push_back("activate"); };
+        form.AddWatcher([this](const TMessage& m) {
+            if (m.Kind == TMessageKind::ShowWindow)
+                log.push_back("shown");
+            if (m.Kind == TMessageKind::KeyUp)
+                log.push_back("key");
+        });
+        timer.Interval = 0;
+        timer.OnTimer = [this](TObject&, int) {
+            ++ticks;
+            log.push_back("tick");
+            if (onTick)
+                onTick();
+        };
+        app.SetMainForm(&form);
+        form.CreateWindowHandle();
+        timer.Loaded();
+        fake.Clock.AutoAdvanceUs = 1000;
+    }
+};
+
+TEST(MessageLoop, ActivationThenShownBeforeTheFirstTickAndOnlyOnce)
+{
+    LoopRig rig;
+    rig.onTick = [&] {
+        if (rig.ticks == 3) {
+            rig.fake.Window.Push(EventKind::FocusLost);
+            rig.fake.Window.Push(EventKind::FocusGained, 100);
+        }
+        if (rig.ticks == 5)
+            rig.fake.Window.Push(EventKind::CloseRequest);
+    };
+    rig.app.Run();
+    ASSERT_GE(rig.log.size(), 3u);
+    EXPECT_EQ(rig.log[0], "activate");
+    EXPECT_EQ(rig.log[1], "shown");
+    EXPECT_EQ(rig.log[2], "tick");
+    EXPECT_EQ(rig.form.ActivationCount(), 1) << "switching programs does not activate the form again";
+    EXPECT_EQ(rig.ticks, 5);
+}
+
+TEST(MessageLoop, WaitingMessagesGoBeforeTicksOnePerPass)
+{
+    LoopRig rig;
+    rig.form.Show();
+    rig.log.clear();
+    for (int i = 0; i < 3; ++i)
+        rig.fake.Window.Push(platform::Event{EventKind::KeyUp});
+    for (int i = 0; i < 5; ++i)
+        rig.app.HandleMessage();
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"key", "key", "key", "tick", "tick"}));
+}
+
+TEST(MessageLoop, ARecurringFailureShowsItsBoxAfterEveryDismissal)
+{
+    LoopRig rig;
+    rig.onTick = [] { throw EPictureCollectionError("Image 't1' not found"); };
+    int boxes = 0;
+    rig.fake.MessageBox.WhileOpen = [&] {
+        // Something arrives while the box is open: it is handled before the next tick.
+        if (++boxes == 2)
+            rig.fake.Window.Push(platform::Event{EventKind::KeyUp});
+        if (boxes == 4)
+            rig.fake.Window.Push(EventKind::CloseRequest);
+    };
+    rig.app.Run();
+    ASSERT_EQ(rig.fake.MessageBox.Boxes.size(), 4u);
+    for (const auto& box : rig.fake.MessageBox.Boxes) {
+        EXPECT_EQ(box.Text, "Image 't1' not found.");
+        EXPECT_EQ(box.Caption, "Project1");
+    }
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"activate", "shown", "tick", "tick", "key", "tick",
+                                                 "tick"}));
+}
+
+TEST(MessageLoop, SilentFailuresShowNothingAndNoBoxMeansStandardError)
+{
+    LoopRig rig;
+    rig.onTick = [&] {
+        if (rig.ticks == 1)
+            throw EAbort();
+        if (rig.ticks == 2)
+            throw Exception("Surface cannot be made");
+        rig.fake.Window.Push(EventKind::Quit);
+    };
+    rig.fake.MessageBox.CanShow = false;
+    testing::internal::CaptureStderr();
+    rig.app.Run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Project1: Surface cannot be made.\n");
+    EXPECT_EQ(rig.ticks, 3);
+}
+
+TEST(MessageLoop, NoTickAfterTheCloseRequestEvenWithMessagesWaiting)
+{
+    for (const auto closing : {platform::Event{EventKind::CloseRequest}, platform::Event{EventKind::Quit},
+                               platform::Event{EventKind::KeyDown, 0x73, true}}) {
+        LoopRig rig;
+        int ticksAtClose = -1;
+        rig.onTick = [&] {
+            if (rig.ticks == 2) {
+                rig.fake.Window.Push(closing);
+                for (int i = 0; i < 5; ++i)
+                    rig.fake.Window.Push(platform::Event{EventKind::KeyUp});
+                ticksAtClose = rig.ticks;
+            }
+        };
+        rig.app.Run();
+        EXPECT_TRUE(rig.app.Terminated());
+        EXPECT_EQ(rig.ticks, ticksAtClose);
+    }
+}
+
+TEST(MessageLoop, AltlessF4DoesNotClose)
+{
+    LoopRig rig;
+    rig.onTick = [&] {
+        if (rig.ticks == 1)
+            rig.fake.Window.Push(platform::Event{EventKind::KeyDown, 0x73, false});
+        if (rig.ticks == 3)
+            rig.fake.Window.Push(EventKind::CloseRequest);
+    };
+    rig.app.Run();
+    EXPECT_EQ(rig.ticks, 3);
+}
+
+TEST(MessageLoop, InactiveLoopBlocksAndResumesOnActivation)
+{
+    LoopRig rig;
+    int ticksWhenAway = -1;
+    rig.onTick = [&] {
+        if (rig.ticks == 2) {
+            rig.fake.Window.Push(EventKind::FocusLost);
+            rig.fake.Window.Push(EventKind::FocusGained, 5000);
+            ticksWhenAway = rig.ticks;
+        }
+        if (rig.ticks == 4)
+            rig.fake.Window.Push(EventKind::CloseRequest);
+    };
+    rig.app.Run();
+    EXPECT_EQ(rig.fake.Window.Waits, 1) << "the loop waited once, for the activation";
+    EXPECT_FALSE(rig.fake.Window.WaitedForever);
+    EXPECT_EQ(ticksWhenAway, 2);
+    EXPECT_EQ(rig.ticks, 4);
+    EXPECT_GE(rig.fake.Clock.nowUs, 5000u * 1000);
+}
+
+TEST(MessageLoop, AFailureWhileShowingIsDisplayedAndRunningGoesOn)
+{
+    LoopRig rig;
+    rig.form.AddWatcher([](const TMessage& m) {
+        if (m.Kind == TMessageKind::ShowWindow)
+            throw EDXDrawError("Display mode cannot be changed (800x600 16bit)");
+    });
+    rig.onTick = [&] { rig.fake.Window.Push(EventKind::CloseRequest); };
+    rig.app.Run();
+    ASSERT_EQ(rig.fake.MessageBox.Boxes.size(), 1u);
+    EXPECT_EQ(rig.fake.MessageBox.Boxes[0].Text, "Display mode cannot be changed (800x600 16bit)");
+    EXPECT_EQ(rig.ticks, 1);
+}
+
+} // namespace
