@@ -140,14 +140,29 @@ struct JoystickState {
     std::array<bool, 32> Buttons{};
 };
 
+// Whether a stick's own self-centring force, if it has one, is switched on
+// when it is opened.
+enum class AutoCentre { Off, On };
+
+// The system's joysticks. TDXInput opens the one it wants at start-up and on
+// activation, closes it on deactivation, and on every read refreshes, notices
+// plugging and unplugging, and reads.
 class IJoystick {
 public:
     virtual ~IJoystick() = default;
-    // Opens the joystick at position id among the attached ones.
-    virtual bool Open(int id) = 0;
+    // Brings the list of attached joysticks and the open one's values up to
+    // date. Cheap; called before every read.
+    virtual void Update() = 0;
+    // How many joysticks are attached, as of the last Update.
+    virtual int Count() = 0;
+    // Opens the joystick at position id among the attached ones; false when
+    // there is none to open. Closes any joystick open before.
+    virtual bool Open(int id, AutoCentre centre) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() = 0;
-    // Reads the open joystick; false when it could not be read.
+    // Whether the open joystick is still plugged in, as of the last Update.
+    virtual bool IsAttached() = 0;
+    // Reads the open joystick; false when none is open or it could not be read.
     virtual bool Read(JoystickState& state) = 0;
 };
 

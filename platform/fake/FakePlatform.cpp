@@ -154,16 +154,17 @@ bool FakeKeyboard::Read(KeyArray& keys)
     return true;
 }
 
-bool FakeJoystick::Open(int id)
+bool FakeJoystick::Open(int id, AutoCentre centre)
 {
     ++Opens;
-    Opened = Attached && id == 0;
+    Centre = centre;
+    Opened = id >= 0 && id < Sticks;
     return Opened;
 }
 
 bool FakeJoystick::Read(JoystickState& state)
 {
-    if (!Opened || !Attached || FailRead)
+    if (!Opened || Sticks == 0 || FailRead)
         return false;
     state = State;
     return true;

@@ -131,17 +131,25 @@ public:
     int Reads = 0;
 };
 
+// Attached sticks are counted by Sticks; the open one is always the first.
+// Unplugging (Sticks to 0) leaves it open but no longer attached, as a real
+// stick does until it is closed.
 class FakeJoystick : public IJoystick {
 public:
-    bool Open(int id) override;
+    void Update() override { ++Updates; }
+    int Count() override { return Sticks; }
+    bool Open(int id, AutoCentre centre) override;
     void Close() override { Opened = false; }
     bool IsOpen() override { return Opened; }
+    bool IsAttached() override { return Opened && Sticks > 0; }
     bool Read(JoystickState& state) override;
-    bool Attached = false;
+    int Sticks = 0;
     bool Opened = false;
     bool FailRead = false;
     JoystickState State;
     int Opens = 0;
+    int Updates = 0;
+    AutoCentre Centre = AutoCentre::Off;
 };
 
 // Glyphs as solid boxes: each character is a cell of pixelHeight/2 x pixelHeight

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/DXInput.h"
+#include "platform/fake/FakePlatform.h"
+
+namespace {
+
+using namespace input;
+using platform::fake::FakeClock;
+using platform::fake::FakeJoystick;
+using platform::fake::FakeKeyboard;
+using platform::fake::FakeWindow;
+
+// Windows virtual-key codes the tests press.
+enum : int {
+    vkReturn = 0x0D,
+    vkSpace = 0x20,
+    vkLeft = 0x25,
+    vkUp = 0x26,
+    vkRight = 0x27,
+    vkDown = 0x28,
+    vkA = 0x41,
+    vkH = 0x48,
+    vkJ = 0x4A,
+    vkK = 0x4B,
+    vkL = 0x4C,
+    vkX = 0x58,
+    vkZ = 0x5A,
+    vkNumpad2 = 0x62,
+    vkNumpad4 = 0x64,
+    vkNumpad5 = 0x65,
+    vkNumpad6 = 0x66,
+    vkNumpad8 = 0x68,
+    vkF1 = 0x70,
+    vkF2 = 0x71,
+};
+
+// Raw stick positions on SDL's travel, whose centre is -1.
+constexpr int Centre = -1;
+constexpr int FullForward = -32768;
+constexpr int FullBack = 32767;
+
+struct Rig {
+    FakeClock Clock;
+    FakeWindow Window{Clock};
+    FakeKeyboard Keyboard;
+    FakeJoystick Joystick;
+    TDXInput Input{Keyboard, Joystick, Window};
+
+    explicit Rig(int sticks = 1)
+    {
+        Joystick.Sticks = sticks;
+        Joystick.State.X = Joystick.State.Y = Joystick.State.Z = Centre;
+        Input.Open();
+    }
+    void Hold(std::initializer_list<int> keys)
+    {
+        Keyboard.Keys = {};
+        for (int k : keys)
+            Keyboard.Keys[k] = true;
+    }
+    TInputStates Poll()
+    {
+        Input.PollStates();
+        return Input.States;
+    }
+};
+
+// What is held at one poll, and what that poll must show.
+struct Step {
+    std::vector<int> Keys;
+    int StickX = Centre;
+    int StickY = Centre;
+    bool Focused = true;
+    TInputStates Expected;
+};
+
+struct PollCase {
+    const char* Name;
+    std::vector<Step> Steps;
+};
+
+const PollCase PollCases[] = {
+    {"nothing held", {{{}, Centre, Centre, true, {}}}},
+    {"Up and K, released one by one",
+     {{{vkUp, vkK}, Centre, Centre, true, {inUp}},
+      {{vkK}, Centre, Centre, true, {inUp}},
+      {{}, Centre, Centre, true, {}}}},
+    {"Left and Right together", {{{vkLeft, vkRight}, Centre, Centre, true, {inLeft, inRight}}}},
+    {"Up with the stick pulled back", {{{vkUp}, Centre, FullBack, true, {inUp, inDown}}}},
+    {"H J K L", {{{vkK}, Centre, Centre, true, {inUp}},
+                 {{vkJ}, Centre, Centre, true, {inDown}},
+                 {{vkH}, Centre, Centre, true, {inLeft}},
+                 {{vkL}, Centre, Centre, true, {inRight}}}},
+    {"arrows", {{{vkDown}, Centre, Centre, true, {inDown}},
+                {{vkRight, vkUp}, Centre, Centre, true, {inUp, inRight}}}},
+    {"keypad 8 2 4 6",
+     {{{vkNumpad8}, Centre, Centre, true, {inUp}},
+      {{vkNumpad2}, Centre, Centre, true, {inDown}},
+      {{vkNumpad4}, Centre, Centre, true, {inLeft}},
+      {{vkNumpad6}, Centre, Centre, true, {inRight}}}},
+    {"buttons by key",
+     {{{vkReturn}, Centre, Centre, true, {inButton2}}, // Enter and keypad Enter alike
+      {{vkX}, Centre, Centre, true, {inButton2}},
+      {{vkZ}, Centre, Centre, true, {inButton1}},
+      {{vkSpace}, Centre, Centre, true, {inButton1}},
+      {{vkF2}, Centre, Centre, true, {inButton9}}}},
+    {"unbound keys", {{{vkA, vkF1, vkNumpad5, 0}, Centre, Centre, true, {}}}},
+    {"stick forward and left", {{{}, -32768, FullForward, true, {inUp, inLeft}}}},
+    {"another window in front, then focus back",
+     {{{vkUp}, Centre, FullBack, true, {inUp, inDown}},
+      {{vkUp}, Centre, FullBack, false, {}},
+      {{vkUp}, Centre, FullBack, false, {}},
+      {{vkUp}, Centre, FullBack, true, {inUp, inDown}}}},
+};
+
+TEST(PollStates, FoldsKeysAndStickIntoTheVisibleSet)
+{
+    for (const PollCase& c : PollCases) {
+        Rig rig;
+        int n = 0;
+        for (const Step& step : c.Steps) {
+            rig.Keyboard.Keys = {};
+            for (int k : step.Keys)
+                rig.Keyboard.Keys[k] = true;
+            rig.Joystick.State.X = step.StickX;
+            rig.Joystick.State.Y = step.StickY;
+            rig.Window.Focused = step.Focused;
+            EXPECT_EQ(rig.Poll(), step.Expected) << c.Name << ", poll " << n;
+            ++n;
+        }
+    }
+}
+
+TEST(PollStates, APressBetweenTwoPollsIsNeverSeen)
+{
+    Rig rig;
+    EXPECT_TRUE(rig.Poll().Empty());
+    rig.Hold({vkUp});
+    rig.Hold({});
+    EXPECT_TRUE(rig.Poll().Empty());
+}
+
+TEST(PollStates, ChangesOnlyMembersThatEnterOrLeaveTheUnion)
+{
+    Rig rig;
+    rig.Hold({vkUp});
+    rig.Poll();
+    // Written from outside: untouched until the member itself comes or goes.
+    rig.Input.States.Include(inButton20);
+    rig.Input.States.Exclude(inUp);
+    EXPECT_EQ(rig.Poll(), (TInputStates{inButton20}));
+    rig.Hold({});
+    EXPECT_EQ(rig.Poll(), (TInputStates{inButton20}));
+    rig.Hold({vkUp});
+    EXPECT_EQ(rig.Poll(), (TInputStates{inUp, inButton20}));
+}
+
+TEST(PollStates, FirstPollAtOpenIsEmptyWithoutFocus)
+{
+    FakeClock clock;
+    FakeWindow window{clock};
+    window.Focused = false;
+    FakeKeyboard keyboard;
+    keyboard.Keys[vkUp] = true;
+    FakeJoystick joystick;
+    joystick.Sticks = 1;
+    TDXInput input{keyboard, joystick, window};
+    input.Open();
+    EXPECT_TRUE(input.States.Empty());
+    EXPECT_EQ(keyboard.Reads, 0); // not read without the focus
+    EXPECT_TRUE(joystick.Opened);
+    EXPECT_EQ(joystick.Centre, platform::AutoCentre::On);
+    window.Focused = true;
+    input.PollStates();
+    EXPECT_EQ(input.States, (TInputStates{inUp}));
+}
+
+TEST(PollStates, KeyboardUsesItsAssigns)
+{
+    Rig rig;
+    rig.Input.Keyboard.Assigns[inButton3] = {0, 0x141, vkA}; // 0x141 is no key
+    rig.Keyboard.Keys[0] = true;
+    rig.Keyboard.Keys[0x41] = false;
+    EXPECT_TRUE(rig.Poll().Empty());
+    rig.Hold({vkA});
+    EXPECT_EQ(rig.Poll(), (TInputStates{inButton3}));
+}
+
+TEST(PollStates, FailedKeyboardReadGivesAllUp)
+{
+    Rig rig;
+    rig.Hold({vkUp});
+    rig.Keyboard.Fail = true;
+    rig.Joystick.State.X = 32767;
+    EXPECT_EQ(rig.Poll(), (TInputStates{inRight}));
+}
+
+TEST(Joystick, AxesScaleWithTheirDeadZone)
+{
+    Rig rig;
+    struct {
+        const char* Name;
+        int Raw;
+        int X;
+        TInputStates Expected;
+    } cases[] = {
+        {"centre", Centre, 0, {}},
+        {"40 % right", Centre + 13107, 0, {}},
+        {"60 % right", Centre + 19660, 200, {inRight}},
+        {"fully right", 32767, 1000, {inRight}},
+        {"fully left", -32768, -1000, {inLeft}},
+    };
+    for (const auto& c : cases) {
+        rig.Joystick.State.X = c.Raw;
+        EXPECT_EQ(rig.Poll(), c.Expected) << c.Name;
+        EXPECT_EQ(rig.Input.Joystick.X, c.X) << c.Name;
+    }
+}
+
+TEST(Joystick, ButtonsAndZ)
+{
+    Rig rig;
+    rig.Joystick.State.Buttons[0] = true;
+    rig.Joystick.State.Buttons[8] = true;
+    rig.Joystick.State.Buttons[31] = true;
+    rig.Joystick.State.Z = 32767; // Z sets nothing
+    EXPECT_EQ(rig.Poll(), (TInputStates{inButton1, inButton9, inButton32}));
+    EXPECT_EQ(rig.Input.Joystick.Z, 1000);
+
+    rig.Joystick.FailRead = true; // centred, no button down
+    EXPECT_TRUE(rig.Poll().Empty());
+    EXPECT_EQ(rig.Input.Joystick.Z, 0);
+}
+
+TEST(Joystick, IgnoredWhenNotBound)
+{
+    Rig rig;
+    rig.Input.Joystick.BindInputStates = false;
+    rig.Joystick.State.Y = FullForward;
+    rig.Hold({vkLeft});
+    EXPECT_EQ(rig.Poll(), (TInputStates{inLeft}));
+    EXPECT_EQ(rig.Input.Joystick.States, (TInputStates{inUp}));
+}
+
+TEST(Joystick, HotPlug)
+{
+    Rig rig(0);
+    rig.Joystick.State.X = 32767;
+    EXPECT_FALSE(rig.Joystick.Opened);
+    EXPECT_TRUE(rig.Poll().Empty());
+
+    rig.Joystick.Sticks = 1; // plugged in while running
+    EXPECT_EQ(rig.Poll(), (TInputStates{inRight}));
+    EXPECT_TRUE(rig.Joystick.Opened);
+    const int opens = rig.Joystick.Opens;
+    rig.Poll();
+    EXPECT_EQ(rig.Joystick.Opens, opens); // stays open, not opened again
+
+    rig.Joystick.Sticks = 0; // unplugged
+    rig.Hold({vkUp});
+    EXPECT_EQ(rig.Poll(), (TInputStates{inUp}));
+    EXPECT_FALSE(rig.Joystick.Opened);
+    EXPECT_EQ(rig.Poll(), (TInputStates{inUp}));
+
+    rig.Joystick.Sticks = 1; // and back
+    EXPECT_EQ(rig.Poll(), (TInputStates{inUp, inRight}));
+}
+
+TEST(Joystick, ClosedWhileInactiveAndOpenedOnActivation)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.Joystick.Opened);
+    rig.Joystick.State.Y = FullForward;
+    EXPECT_EQ(rig.Poll(), (TInputStates{inUp}));
+
+    rig.Window.Focused = false;
+    rig.Input.ApplicationDeactivated();
+    EXPECT_FALSE(rig.Joystick.Opened);
+    // No tick runs while inactive: the visible set keeps the last poll.
+    EXPECT_EQ(rig.Input.States, (TInputStates{inUp}));
+
+    rig.Input.ApplicationActivated(); // not yet in front: stays closed
+    EXPECT_FALSE(rig.Joystick.Opened);
+    rig.Window.Focused = true;
+    rig.Input.ApplicationActivated();
+    EXPECT_TRUE(rig.Joystick.Opened);
+    EXPECT_EQ(rig.Poll(), (TInputStates{inUp}));
+}
+
+TEST(Joystick, ReleasedWithTheComponent)
+{
+    FakeClock clock;
+    FakeWindow window{clock};
+    FakeKeyboard keyboard;
+    FakeJoystick joystick;
+    joystick.Sticks = 1;
+    {
+        TDXInput input{keyboard, joystick, window};
+        input.Open();
+        EXPECT_TRUE(joystick.Opened);
+    }
+    EXPECT_FALSE(joystick.Opened);
+}
+
+} // namespace
