@@ -1,0 +1,186 @@
+#include "Unit1.h"
+
+#include <iostream>
+
+#include "shell/Exception.h"
+
+TForm1* Form1 = nullptr;
+
+sim::TankState Tank;
+std::int32_t& TankX = Tank.TankX;
+std::int32_t& TankY = Tank.TankY;
+std::int32_t& Angle = Tank.Angle;
+std::int32_t& TrackFrame = Tank.TrackFrame;
+std::int32_t& Speed = Tank.Speed;
+std::int32_t& StepX = Tank.StepX;
+std::int32_t& StepY = Tank.StepY;
+bool& Started = Tank.Started;
+std::string AngleText;
+
+void InitializeUnit1()
+{
+    Tank = sim::TankState{};
+    AngleText.clear();
+}
+
+void FinalizeUnit1()
+{
+    AngleText.clear();
+    AngleText.shrink_to_fit();
+}
+
+std::string_view TankImageName(std::int32_t trackFrame)
+{
+    switch (trackFrame) {
+    case 1: case 2: return "t1";
+    case 3: case 4: case 5: return "t2";
+    case 6: case 7: case 8: return "t3";
+    case 9: case 10: case 11: return "t4";
+    case 12: case 13: case 14: return "t5";
+    case 15: case 16: case 17: case 18: return "t6";
+    default: return {};
+    }
+}
+
+TForm1::TForm1(TApplication& application) : TForm(application)
+{
+    platform::Platform& p = application.Platform();
+
+    BorderStyle = TFormBorderStyle::bsNone;
+    Left = 304;
+    Top = 191;
+    ClientWidth = 173;
+    ClientHeight = 142;
+    Caption = "Form1";
+    Color = clBtnFace;
+    Font = TFontSettings{"MS Sans Serif", -11, TFontCharset::DEFAULT_CHARSET, clWindowText};
+    PixelsPerInch = 96;
+    TextHeight = 13;
+    OldCreateOrder = false;
+    OnActivate = [this](TObject& sender) { FormActivate(sender); };
+
+    DXDraw1 = std::make_unique<TDXDraw>(p.Display, p.Clock, p.Text, [this] {
+        return std::pair<int, int>{ClientWidth, ClientHeight};
+    });
+    DXDraw1->Options = {doAllowReboot, doWaitVBlank, doCenter, doDirectX7Mode, doHardware,
+                        doSelectDriver};
+    // From here on the display sees the form's window messages.
+    AddWatcher([this](const TMessage& message) {
+        switch (message.Kind) {
+        case TMessageKind::ShowWindow: DXDraw1->WindowShown(); break;
+        case TMessageKind::Destroy: DXDraw1->WindowDestroyed(); break;
+        case TMessageKind::Paint: DXDraw1->WindowRepaint(); break;
+        case TMessageKind::Size: DXDraw1->WindowResized(); break;
+        case TMessageKind::SurfacesLost: DXDraw1->SurfacesLost(); break;
+        default: break;
+        }
+    });
+
+    DXInput1 = std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.Window);
+    application.HookMainWindow([this](const TMessage& message) {
+        if (message.Kind == TMessageKind::ActivateApp)
+            DXInput1->ApplicationActivated();
+        else if (message.Kind == TMessageKind::DeactivateApp)
+            DXInput1->ApplicationDeactivated();
+    });
+
+    DXImageList1 = std::make_unique<TDXImageList>();
+    DXImageList1->DXDraw = DXDraw1.get();
+    LoadBuiltInImages(*DXImageList1);
+    DXDraw1->AddListener(DXImageList1.get());
+
+    DXTimer1 = std::make_unique<TDXTimer>(application);
+    DXTimer1->Interval = 0;
+    DXTimer1->OnTimer = [this](TObject& sender, int lagCount) { DXTimer1Timer(sender, lagCount); };
+
+    Loaded();
+}
+
+void TForm1::Loaded()
+{
+    DXDraw1->Loaded();
+    DXInput1->Open();
+    DXTimer1->Loaded();
+}
+
+TForm1::~TForm1()
+{
+    DestroyWindowHandle();
+    DXDraw1.reset();
+    DXInput1.reset();
+    DXImageList1.reset();
+    DXTimer1.reset();
+}
+
+void TForm1::FormActivate(TObject&)
+{
+    DXDraw1->Options = DXDraw1->Options + TDXDrawOptions{doFullScreen};
+    TankX = 400;
+    TankY = 300;
+}
+
+void TForm1::DXTimer1Timer(TObject&, int)
+{
+    sim::FirstRun(Tank);
+
+    DXInput1->PollStates();
+    const input::TInputStates& states = DXInput1->States;
+    const sim::Directions input{states.Contains(input::inUp), states.Contains(input::inDown),
+                                states.Contains(input::inLeft), states.Contains(input::inRight)};
+    sim::Turn(Tank, input);
+    sim::Move(Tank, input);
+
+    // Without an initialised display there is nothing to draw on or show;
+    // the tank still moves.
+    TDirectDrawSurface* const backBuffer = DXDraw1->BackBuffer();
+    if (backBuffer) {
+        DXDraw1->FillSurface(0);
+        TPictureCollection& items = DXImageList1->Items;
+        items.ImageByName("back").Draw(*backBuffer, 0, 0, 0);
+        const std::string_view name = TankImageName(TrackFrame);
+        if (!name.empty()) {
+            TPictureCollectionItem& tank = items.ImageByName(name);
+            const int width = tank.Width();
+            const int height = tank.Height();
+            tank.DrawRotated(*backBuffer, TankX, TankY, width, height, 0, 0.5, 0.5, Angle);
+        }
+        AngleText = std::to_string(Angle);
+        TDirectDrawSurfaceCanvas& canvas = DXDraw1->DrawingCanvas();
+        canvas.Brush.Style = bsClear;
+        canvas.Font.Color = clWhite;
+        canvas.Font.SetSize(10);
+        canvas.TextOut(250, 570, AngleText);
+        canvas.TextOut(50, 570, "fps:" + std::to_string(DXTimer1->FramesPerSecond()));
+        canvas.Release();
+    }
+
+    sim::WrapHeading(Tank);
+
+    if (backBuffer)
+        DXDraw1->Present();
+}
+
+int RunProgram(platform::Platform& platform, std::string_view programPath)
+{
+    InitializeUnit1();
+    int status = 0;
+    {
+        TApplication application(platform, programPath);
+        try {
+            auto form = std::make_unique<TForm1>(application);
+            Form1 = form.get();
+            application.SetMainForm(form.get());
+            form->CreateWindowHandle();
+            application.Run();
+            // The exit step: the main form goes with its components.
+            form.reset();
+            Form1 = nullptr;
+        } catch (const std::exception& failure) {
+            std::cerr << application.Title << ": " << failure.what() << std::endl;
+            Form1 = nullptr;
+            status = 1;
+        }
+    }
+    FinalizeUnit1();
+    return status;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The main form: TForm1 with its four components and their stored settings,
+// its two handlers FormActivate and DXTimer1Timer, and the unit's own state
+// (the tank, the heading text). RunProgram is the program's course from start
+// to end; Project1's main calls it with the real platform, tests with the fake.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "input/DXInput.h"
+#include "platform/Platform.h"
+#include "render/ImageList.h"
+#include "shell/Application.h"
+#include "shell/DXDraw.h"
+#include "shell/DXTimer.h"
+#include "shell/Form.h"
+#include "sim/TankMotion.h"
+
+class TForm1 : public TForm {
+public:
+    // Reads the stored settings and makes the components in their order:
+    // DXDraw1, DXInput1, DXImageList1, DXTimer1; then the form has loaded.
+    explicit TForm1(TApplication& application);
+    // The window goes first (the display finalises), then the components in
+    // the order they were made.
+    ~TForm1() override;
+
+    std::unique_ptr<TDXDraw> DXDraw1;
+    std::unique_ptr<input::TDXInput> DXInput1;
+    std::unique_ptr<TDXImageList> DXImageList1;
+    std::unique_ptr<TDXTimer> DXTimer1;
+
+    // OnActivate: full screen for the display, the tank to the centre.
+    void FormActivate(TObject& Sender);
+    // OnTimer of DXTimer1: one tick of the program.
+    void DXTimer1Timer(TObject& Sender, int LagCount);
+
+private:
+    void Loaded();
+};
+
+extern TForm1* Form1;
+
+// The unit's state: the tank, as the tick leaves it.
+extern sim::TankState Tank;
+extern std::int32_t& TankX;
+extern std::int32_t& TankY;
+extern std::int32_t& Angle;
+extern std::int32_t& TrackFrame;
+extern std::int32_t& Speed;
+extern std::int32_t& StepX;
+extern std::int32_t& StepY;
+extern bool& Started;
+// The heading as the status line shows it.
+extern std::string AngleText;
+
+// The unit's initialisation (all state zero) and finalisation (the heading
+// text released). RunProgram calls both.
+void InitializeUnit1();
+void FinalizeUnit1();
+
+// The tank image for a track frame: "t1" ... "t6", or empty for none.
+std::string_view TankImageName(std::int32_t trackFrame);
+
+// Initialises the units, makes the application and Form1, runs the loop to its
+// end, destroys Form1 and finalises. Returns the exit status.
+int RunProgram(platform::Platform& platform, std::string_view programPath);

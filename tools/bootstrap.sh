@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine for this project, builds it, and then runs
+# the program (`run`) or the whole test suite (`test`).
+#   tools/bootstrap.sh run     install what is missing, release build, start Project1
+#   tools/bootstrap.sh test    install what is missing, build, run every test
+# Packages are installed with apt-get, through sudo when not run as root.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mode=${1:-}
+case "$mode" in
+run | test) ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
+
+packages=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core)
+if [ "$mode" = test ]; then
+    packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+        xvfb openbox xdotool x11-utils x11-apps libx11-dev libxtst-dev valgrind)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+if [ "$mode" = run ]; then
+    cmake -S "$here" -B "$here/build-release" -DCMAKE_BUILD_TYPE=Release \
+        -DPROJECT1_TESTS=OFF -DPROJECT1_BENCH=OFF >/dev/null
+    cmake --build "$here/build-release" -j"$jobs"
+    exec "$here/build-release/Project1"
+fi
+
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror >/dev/null
+cmake --build "$here/build-test" -j"$jobs"
+cd "$here/build-test"
+ctest --output-on-failure -j"$jobs"
