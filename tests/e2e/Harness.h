@@ -1,0 +1,79 @@
+#pragma once
+// What the end-to-end tests need around the real program: an X server of a
+// given size, a window manager, the program as a child process, the screen
+// read back in RGB565, and key presses through XTest.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace e2e {
+
+// An Xvfb server on a free display number, ended with the object.
+class XServer {
+public:
+    XServer(int width, int height);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    bool Ok() const { return display_ != nullptr; }
+    const std::string& Name() const { return name_; }
+    Display* Connection() { return display_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The whole screen, each pixel reduced to RGB565.
+    std::vector<std::uint16_t> Screen();
+    // A key by its X keysym name ("Up", "KP_8", "F4", "Alt_L", "Num_Lock").
+    void KeyDown(const char* keysym);
+    void KeyUp(const char* keysym);
+    void Tap(const char* keysym);
+    bool NumLockOn();
+
+private:
+    pid_t pid_ = -1;
+    Display* display_ = nullptr;
+    std::string name_;
+    int width_, height_;
+};
+
+// A child process with extra environment, killed with the object if still running.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+          bool clearEnv = false);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    pid_t Pid() const { return pid_; }
+    // The exit status when it ends within the time, else nothing.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    void Signal(int sig);
+    // What it wrote to standard error so far (read after it ended).
+    std::string Stderr();
+    // Processor time used so far, in clock ticks (utime + stime from /proc).
+    long CpuTicks();
+    // Resident memory in kB, from /proc.
+    long ResidentKb();
+
+private:
+    pid_t pid_ = -1;
+    int stderrFd_ = -1;
+    std::optional<int> status_;
+};
+
+// Polls cond every 20 ms until it holds or the time is up.
+bool WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& cond);
+
+// Writes an RGB565 picture as PNG-less portable pixmap (for a person to look at).
+void WritePpm(const std::string& path, const std::vector<std::uint16_t>& pixels, int width,
+              int height);
+
+} // namespace e2e

@@ -1,0 +1,10 @@
+# End-to-end tests: the real Project1, started as its own process, on SDL's
+# dummy driver and under Xvfb (the tests start Xvfb and, where needed, openbox).
+find_package(X11 REQUIRED)
+file(GLOB e2e_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_executable(test_e2e ${e2e_sources})
+target_link_libraries(test_e2e PRIVATE X11::X11 X11::Xtst GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_e2e PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project1>"
+                                            PROJECT1_DOCS="${PROJECT_SOURCE_DIR}/docs")
+add_dependencies(test_e2e Project1)
+gtest_discover_tests(test_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
