@@ -36,10 +36,16 @@ public:
         hasColorKey_ = true;
     }
 
+    // Set by the display when its surfaces are lost and cleared by its restore
+    // pass; while lost the surface hands out no drawing context to its canvas.
+    bool IsLost() const { return lost_; }
+    void SetLost(bool lost) { lost_ = lost; }
+
 private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint16_t> pixels_;
     std::uint16_t colorKey_ = 0;
     bool hasColorKey_ = false;
+    bool lost_ = false;
 };
