@@ -105,6 +105,9 @@ public:
     virtual bool SetMode(const DisplayMode& mode) = 0;
     // Makes the screen ready to show pictures of the current mode's size.
     virtual bool MakeScreen() = 0;
+    // Makes room for the off-screen 16-bit picture of that size that will be
+    // shown (the back buffer); false when the device cannot take one.
+    virtual bool MakeSurface(int width, int height) = 0;
     virtual bool ScreenLost() = 0;
     virtual bool RestoreScreen() = 0;
     virtual void ClearScreen() = 0;

@@ -114,6 +114,12 @@ bool FakeDisplay::MakeScreen()
     return !FailMakeScreen;
 }
 
+bool FakeDisplay::MakeSurface(int width, int height)
+{
+    Log.push_back("surface " + std::to_string(width) + "x" + std::to_string(height));
+    return !FailMakeSurface;
+}
+
 bool FakeDisplay::RestoreScreen()
 {
     ++Restores;

@@ -88,6 +88,7 @@ public:
     std::vector<DisplayMode> Modes() override { return AvailableModes; }
     bool SetMode(const DisplayMode& mode) override;
     bool MakeScreen() override;
+    bool MakeSurface(int width, int height) override;
     bool ScreenLost() override { return Lost; }
     bool RestoreScreen() override;
     void ClearScreen() override;
@@ -102,6 +103,7 @@ public:
     std::vector<DisplayMode> AvailableModes{{800, 600, 16}};
     OpenResult OpenAs = OpenResult::Ok;
     bool FailMakeScreen = false;
+    bool FailMakeSurface = false;
     bool FailRestore = false;
     bool FailShow = false;
     bool Blocks = false;
