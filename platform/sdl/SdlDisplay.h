@@ -1,0 +1,83 @@
+#pragma once
+// The display device on SDL2. The requested mode is provided logically: the
+// window covers its whole screen (desktop full screen, so the desktop's own
+// mode never changes), the 16-bit picture goes into an RGB565 streaming
+// texture of the mode's size, and that texture is scaled to the largest
+// rectangle of the mode's aspect that fits, centred between black bars. At a
+// whole-number scale pixels are copied nearest-neighbour; otherwise they are
+// doubled (nearest) up to the next whole multiple in a target texture, then
+// scaled down linearly, so edges stay sharp.
+//
+// Used by TDXDraw through IDisplayDevice; the window's event pump calls
+// MarkLost when SDL reports that render targets or the device were reset.
+
+#include <SDL.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace platform::sdl {
+
+class SdlDisplay : public IDisplayDevice {
+public:
+    // window gives the main window's handle, or nullptr while there is none.
+    explicit SdlDisplay(std::function<SDL_Window*()> window);
+    ~SdlDisplay() override;
+    SdlDisplay(const SdlDisplay&) = delete;
+    SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+    OpenResult Open() override;
+    // Every size the screen can show at 16 bits: the usual ones, the
+    // desktop's and the display's own modes.
+    std::vector<DisplayMode> Modes() override;
+    bool SetMode(const DisplayMode& mode) override;
+    bool MakeScreen() override;
+    bool MakeSurface(int width, int height) override;
+    bool ScreenLost() override { return lost_; }
+    bool RestoreScreen() override;
+    void ClearScreen() override;
+    bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
+                     int y) override;
+    // SDL's vsync cannot be trusted to throttle, so it is never asked for.
+    bool ShowBlocksForRefresh() override { return false; }
+    int RefreshRate() override;
+    int PixelsPerInch() override;
+    void Close() override;
+
+    // The textures (or the whole renderer) are gone; the next restore makes them again.
+    void MarkLost() { lost_ = true; }
+    // Told the logical screen size when a mode has been set (the window's
+    // client size as the program sees it).
+    std::function<void(int width, int height)> OnModeSet;
+
+    // Where the picture lands in the window's pixels; for tests.
+    SDL_Rect PictureRect() const { return dest_; }
+
+private:
+    SDL_Window* Window() const { return window_ ? window_() : nullptr; }
+    int DisplayIndex() const;
+    void DestroyScreen();
+    bool Layout();
+
+    std::function<SDL_Window*()> window_;
+    std::optional<DisplayMode> mode_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* screen_ = nullptr;   // the logical screen, mode-sized, RGB565
+    SDL_Texture* enlarged_ = nullptr; // the whole multiple, for the sharp path
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    SDL_Rect dest_{0, 0, 0, 0};
+    bool wholeScale_ = true;
+    bool clearBars_ = true;
+    // The software renderer keeps the window's pixels between presents, so
+    // the bars need clearing only when the layout changes.
+    bool keepsPixels_ = false;
+    bool lost_ = false;
+};
+
+} // namespace platform::sdl

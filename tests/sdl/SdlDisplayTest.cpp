@@ -1,0 +1,241 @@
+// The SDL display device on the dummy video driver, read back in RGB565.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/sdl/SdlDisplay.h"
+
+namespace {
+
+using platform::DisplayMode;
+
+class SdlDisplayTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("test", 0, 0, 800, 600, SDL_WINDOW_BORDERLESS);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        SDL_DisplayMode desktop;
+        ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+        desktopWidth_ = desktop.w;
+        desktopHeight_ = desktop.h;
+    }
+    void TearDown() override
+    {
+        display_.Close();
+        if (window_)
+            SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // What the window shows, as RGB565.
+    std::vector<std::uint16_t> ReadBack(int& width, int& height)
+    {
+        SDL_Renderer* renderer = SDL_GetRenderer(window_);
+        EXPECT_NE(renderer, nullptr);
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        std::vector<std::uint16_t> pixels(static_cast<std::size_t>(width) * height);
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, pixels.data(), width * 2), 0)
+            << SDL_GetError();
+        return pixels;
+    }
+
+    // A picture whose every pixel differs from its neighbours.
+    static std::vector<std::uint16_t> Pattern(int width, int height)
+    {
+        std::vector<std::uint16_t> p(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                p[static_cast<std::size_t>(y) * width + x] =
+                    static_cast<std::uint16_t>((x * 2654435761u + y * 40503u) >> 7) | 1;
+        return p;
+    }
+
+    bool Start(const DisplayMode& mode)
+    {
+        return display_.Open() == platform::OpenResult::Ok && display_.SetMode(mode) && display_.MakeScreen();
+    }
+
+    SDL_Window* window_ = nullptr;
+    int desktopWidth_ = 0, desktopHeight_ = 0;
+    platform::sdl::SdlDisplay display_{[this] { return window_; }};
+};
+
+TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
+{
+    const std::vector<DisplayMode> modes = display_.Modes();
+    for (const DisplayMode want :
+         {DisplayMode{640, 480, 16}, DisplayMode{800, 600, 16}, DisplayMode{1024, 768, 16},
+          DisplayMode{desktopWidth_, desktopHeight_, 16}})
+        EXPECT_NE(std::find(modes.begin(), modes.end(), want), modes.end()) << want.Width << "x" << want.Height;
+    EXPECT_TRUE(std::all_of(modes.begin(), modes.end(), [](const DisplayMode& m) { return m.BitCount == 16; }));
+    EXPECT_TRUE(std::is_sorted(modes.begin(), modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
+        return std::tie(a.Width, a.Height) < std::tie(b.Width, b.Height);
+    }));
+
+    int told = 0;
+    display_.OnModeSet = [&](int w, int h) { told = w * 10000 + h; };
+    ASSERT_EQ(display_.Open(), platform::OpenResult::Ok);
+    EXPECT_FALSE(display_.SetMode({800, 600, 32}));
+    EXPECT_FALSE(display_.SetMode({0, 600, 16}));
+    EXPECT_TRUE(display_.SetMode({800, 600, 16}));
+    EXPECT_EQ(told, 8000600);
+    EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    display_.Close();
+    EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_GE(display_.RefreshRate(), 0);
+    EXPECT_GE(display_.PixelsPerInch(), 0);
+    EXPECT_FALSE(display_.ShowBlocksForRefresh());
+}
+
+TEST_F(SdlDisplayTest, NoWindowCannotOpen)
+{
+    platform::sdl::SdlDisplay none([] { return static_cast<SDL_Window*>(nullptr); });
+    EXPECT_EQ(none.Open(), platform::OpenResult::CannotCreate);
+    EXPECT_FALSE(none.SetMode({800, 600, 16}));
+    EXPECT_FALSE(none.MakeScreen());
+    const std::uint16_t pixel = 0;
+    EXPECT_FALSE(none.ShowPicture(&pixel, 1, 1, 1, 0, 0));
+}
+
+TEST_F(SdlDisplayTest, AWholeScaleCopiesEachPixelAsABlock)
+{
+    // Half the desktop each way: every picture pixel becomes a 2x2 block.
+    const int w = desktopWidth_ / 2, h = desktopHeight_ / 2;
+    ASSERT_TRUE(Start({w, h, 16}));
+    const std::vector<std::uint16_t> picture = Pattern(w, h);
+    ASSERT_TRUE(display_.ShowPicture(picture.data(), w, w, h, 0, 0));
+    int ow = 0, oh = 0;
+    const std::vector<std::uint16_t> shown = ReadBack(ow, oh);
+    ASSERT_EQ(ow, 2 * w);
+    ASSERT_EQ(oh, 2 * h);
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x)
+            ASSERT_EQ(shown[static_cast<std::size_t>(y) * ow + x], picture[static_cast<std::size_t>(y / 2) * w + x / 2])
+                << x << "," << y;
+}
+
+TEST_F(SdlDisplayTest, AnotherAspectStandsCentredBetweenBlackBars)
+{
+    // Twice as wide as high on the desktop: bars above and below.
+    const int w = desktopWidth_, h = desktopWidth_ / 2;
+    ASSERT_LT(h, desktopHeight_);
+    ASSERT_TRUE(Start({w, h, 16}));
+    const std::vector<std::uint16_t> picture = Pattern(w, h);
+    ASSERT_TRUE(display_.ShowPicture(picture.data(), w, w, h, 0, 0));
+    int ow = 0, oh = 0;
+    const std::vector<std::uint16_t> shown = ReadBack(ow, oh);
+    const int bar = (oh - h) / 2;
+    EXPECT_EQ(display_.PictureRect().y, bar);
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            const std::uint16_t want =
+                y < bar || y >= bar + h ? 0 : picture[static_cast<std::size_t>(y - bar) * w + x];
+            ASSERT_EQ(shown[static_cast<std::size_t>(y) * ow + x], want) << x << "," << y;
+        }
+}
+
+TEST_F(SdlDisplayTest, AFractionalScaleStaysSharp)
+{
+    // 800x600 on the desktop is not a whole multiple: nearest up, linear down.
+    ASSERT_TRUE(Start({800, 600, 16}));
+    // Four flat quadrants, a one-pixel white frame around the picture.
+    std::vector<std::uint16_t> picture(800 * 600);
+    const std::uint16_t colours[4] = {0xF800, 0x07E0, 0x001F, 0xFFE0};
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            picture[static_cast<std::size_t>(y) * 800 + x] = colours[(y >= 300) * 2 + (x >= 400)];
+    ASSERT_TRUE(display_.ShowPicture(picture.data(), 800, 800, 600, 0, 0));
+    int ow = 0, oh = 0;
+    const std::vector<std::uint16_t> shown = ReadBack(ow, oh);
+    const SDL_Rect r = display_.PictureRect();
+    EXPECT_EQ(static_cast<long long>(r.w) * 600, static_cast<long long>(r.h) * 800);
+    EXPECT_TRUE(r.w == ow || r.h == oh);
+    // Inside each quadrant, away from the seams, exactly its colour; blending
+    // happens only within a pixel of a seam.
+    int blended = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            const int px = (x - r.x) * 800 / r.w, py = (y - r.y) * 600 / r.h;
+            const std::uint16_t got = shown[static_cast<std::size_t>(y) * ow + x];
+            const bool nearSeam = std::abs(px - 400) <= 1 || std::abs(py - 300) <= 1;
+            if (!nearSeam)
+                ASSERT_EQ(got, colours[(py >= 300) * 2 + (px >= 400)]) << x << "," << y;
+            else
+                blended += std::find(std::begin(colours), std::end(colours), got) == std::end(colours);
+        }
+    EXPECT_LE(blended, 2 * (r.w + r.h)); // at most a line of in-between pixels along each seam
+}
+
+TEST_F(SdlDisplayTest, AFractionalScaleKeepsThinLinesSolid)
+{
+    // One-pixel white lines every 8 columns on black. A plain linear stretch
+    // would smear every line into grey; the sharp path keeps most at full white.
+    ASSERT_TRUE(Start({800, 600, 16}));
+    std::vector<std::uint16_t> picture(800 * 600, 0);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; x += 8)
+            picture[static_cast<std::size_t>(y) * 800 + x] = 0xFFFF;
+    ASSERT_TRUE(display_.ShowPicture(picture.data(), 800, 800, 600, 0, 0));
+    int ow = 0, oh = 0;
+    const std::vector<std::uint16_t> shown = ReadBack(ow, oh);
+    const SDL_Rect r = display_.PictureRect();
+    const std::size_t row = static_cast<std::size_t>(r.y + r.h / 2) * ow;
+    int solidLines = 0;
+    for (int line = 0; line < 100; ++line) {
+        bool solid = false;
+        for (int x = r.x + line * 8 * r.w / 800 - 1; x <= r.x + line * 8 * r.w / 800 + 2; ++x)
+            solid = solid || (x >= r.x && shown[row + x] == 0xFFFF);
+        solidLines += solid;
+    }
+    EXPECT_GE(solidLines, 50);
+}
+
+TEST_F(SdlDisplayTest, APictureSmallerThanTheScreenLandsAtItsPlaceOnBlack)
+{
+    ASSERT_TRUE(Start({desktopWidth_, desktopHeight_, 16}));
+    const std::vector<std::uint16_t> picture = Pattern(100, 50);
+    // Shown with a pitch wider than the picture, partly off the top.
+    std::vector<std::uint16_t> pitched(120 * 50, 0xAAAA);
+    for (int y = 0; y < 50; ++y)
+        std::copy_n(picture.begin() + y * 100, 100, pitched.begin() + y * 120);
+    ASSERT_TRUE(display_.ShowPicture(pitched.data(), 120, 100, 50, 30, -10));
+    int ow = 0, oh = 0;
+    const std::vector<std::uint16_t> shown = ReadBack(ow, oh);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool inside = x >= 30 && x < 130 && y < 40;
+            const std::uint16_t want = inside ? picture[static_cast<std::size_t>(y + 10) * 100 + (x - 30)] : 0;
+            ASSERT_EQ(shown[static_cast<std::size_t>(y) * ow + x], want) << x << "," << y;
+        }
+}
+
+TEST_F(SdlDisplayTest, LostScreenShowsNothingUntilRestoredThenBlack)
+{
+    ASSERT_TRUE(Start({desktopWidth_, desktopHeight_, 16}));
+    std::vector<std::uint16_t> full(static_cast<std::size_t>(desktopWidth_) * desktopHeight_, 0x5555);
+    ASSERT_TRUE(display_.ShowPicture(full.data(), desktopWidth_, desktopWidth_, desktopHeight_, 0, 0));
+
+    display_.MarkLost();
+    EXPECT_TRUE(display_.ScreenLost());
+    const std::uint16_t one = 0x1234;
+    EXPECT_FALSE(display_.ShowPicture(&one, 1, 1, 1, 0, 0));
+    ASSERT_TRUE(display_.RestoreScreen());
+    EXPECT_FALSE(display_.ScreenLost());
+    display_.ClearScreen();
+    ASSERT_TRUE(display_.ShowPicture(&one, 1, 1, 1, 0, 0));
+    int ow = 0, oh = 0;
+    const std::vector<std::uint16_t> shown = ReadBack(ow, oh);
+    EXPECT_EQ(shown[0], 0x1234);
+    EXPECT_TRUE(std::all_of(shown.begin() + 1, shown.end(), [](std::uint16_t p) { return p == 0; }));
+}
+
+} // namespace
