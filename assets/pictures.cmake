@@ -1,0 +1,24 @@
+# The seven pictures: each committed BMP file becomes its stored form at build
+# time (tools/dibstore) and is compiled into project1_assets through the
+# assembler, so the program reads no picture file and the 1.4 MB field costs
+# no C++ compile. tools/pictures/make_pictures.py draws the BMP files.
+
+add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp)
+
+set(PROJECT1_PICTURE_DIR ${CMAKE_CURRENT_BINARY_DIR}/pictures)
+file(MAKE_DIRECTORY ${PROJECT1_PICTURE_DIR})
+foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
+  set(bmp ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp)
+  set(stored ${PROJECT1_PICTURE_DIR}/${name}.dib)
+  add_custom_command(OUTPUT ${stored}
+                     COMMAND project1_dibstore ${bmp} ${stored}
+                     DEPENDS project1_dibstore ${bmp}
+                     COMMENT "Storing picture ${name}"
+                     VERBATIM)
+  target_sources(project1_assets PRIVATE ${stored})
+  project1_embed(project1_assets project1_picture_${name} ${stored})
+endforeach()
+
+target_sources(project1_assets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Pictures.cpp)
+# The image list builds its seven items from these.
+target_link_libraries(project1_render PUBLIC project1_assets)
