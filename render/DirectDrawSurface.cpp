@@ -1,6 +1,7 @@
 #include "render/DirectDrawSurface.h"
 
 #include <algorithm>
+#include <cstring>
 
 TDirectDrawSurface::TDirectDrawSurface(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)),
@@ -10,5 +11,12 @@ TDirectDrawSurface::TDirectDrawSurface(int width, int height)
 
 void TDirectDrawSurface::Fill(std::uint16_t value)
 {
-    std::fill(pixels_.begin(), pixels_.end(), value);
+    // Once per tick on the whole back buffer: as fast as a plain memory fill.
+    if ((value & 0xFF) == (value >> 8)) {
+        std::memset(pixels_.data(), value & 0xFF, pixels_.size() * sizeof(std::uint16_t));
+        return;
+    }
+    std::fill(pixels_.begin(), pixels_.begin() + width_, value);
+    for (int y = 1; y < height_; ++y)
+        std::memcpy(Row(y), Row(0), static_cast<std::size_t>(width_) * sizeof(std::uint16_t));
 }

@@ -109,18 +109,16 @@ bool SdlDisplay::MakeScreen()
         return false;
     SDL_RendererInfo info;
     keepsPixels_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width,
-                                height);
-    if (!screen_) {
-        DestroyScreen();
-        return false;
-    }
     screenWidth_ = width;
     screenHeight_ = height;
+    logical_.assign(static_cast<std::size_t>(width) * height, 0);
     outputWidth_ = outputHeight_ = 0;
     clearBars_ = true;
     lost_ = false;
-    ClearScreen();
+    if (!Layout()) {
+        DestroyScreen();
+        return false;
+    }
     return true;
 }
 
@@ -135,15 +133,14 @@ void SdlDisplay::DestroyScreen()
     // The renderer goes with its window: when the window is gone, so is it.
     const bool alive = renderer_ && window && SDL_GetRenderer(window) == renderer_;
     if (alive) {
-        if (enlarged_)
-            SDL_DestroyTexture(enlarged_);
-        if (screen_)
-            SDL_DestroyTexture(screen_);
+        if (texture_)
+            SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
     }
-    enlarged_ = nullptr;
-    screen_ = nullptr;
+    texture_ = nullptr;
     renderer_ = nullptr;
+    scaler_.reset();
+    logical_.clear();
     screenWidth_ = screenHeight_ = 0;
     outputWidth_ = outputHeight_ = 0;
 }
@@ -159,27 +156,35 @@ bool SdlDisplay::RestoreScreen()
 
 void SdlDisplay::ClearScreen()
 {
-    if (!screen_)
-        return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < screenHeight_; ++y)
-            std::memset(static_cast<std::uint8_t*>(pixels) + static_cast<std::size_t>(y) * pitch, 0,
-                        static_cast<std::size_t>(screenWidth_) * 2);
-        SDL_UnlockTexture(screen_);
-    }
+    std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
+    UploadAll();
     clearBars_ = true;
 }
 
-// Works out where the logical screen lands in the window and makes the
-// enlarged texture for the sharp path when the scale is not whole.
+// Puts the whole logical screen into the texture, scaled when it must be.
+bool SdlDisplay::UploadAll()
+{
+    if (!texture_ || logical_.empty())
+        return false;
+    if (!scaler_)
+        return SDL_UpdateTexture(texture_, nullptr, logical_.data(), screenWidth_ * 2) == 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
+        return false;
+    scaler_->Scale(logical_.data(), screenWidth_, static_cast<std::uint16_t*>(pixels), pitch / 2);
+    SDL_UnlockTexture(texture_);
+    return true;
+}
+
+// Works out where the logical screen lands in the window, and makes the
+// texture of that size when the output size changed.
 bool SdlDisplay::Layout()
 {
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0)
         return false;
-    if (ow == outputWidth_ && oh == outputHeight_)
+    if (texture_ && ow == outputWidth_ && oh == outputHeight_)
         return true;
     outputWidth_ = ow;
     outputHeight_ = oh;
@@ -192,39 +197,29 @@ bool SdlDisplay::Layout()
         dh = oh;
         dw = oh * sw / sh;
     }
+    dw = std::max<long long>(dw, 1);
+    dh = std::max<long long>(dh, 1);
     dest_ = {static_cast<int>((ow - dw) / 2), static_cast<int>((oh - dh) / 2), static_cast<int>(dw),
              static_cast<int>(dh)};
-    wholeScale_ = dw % sw == 0 && dh % sh == 0 && dw / sw == dh / sh;
 
-    if (enlarged_) {
-        SDL_DestroyTexture(enlarged_);
-        enlarged_ = nullptr;
-    }
-    if (wholeScale_) {
-        SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
-        return true;
-    }
-    const long long multiple = std::max<long long>((dw + sw - 1) / sw, (dh + sh - 1) / sh);
-    if (multiple <= 1) {
-        // Smaller than the screen itself: straight down, linearly.
-        SDL_SetTextureScaleMode(screen_, SDL_ScaleModeLinear);
-        return true;
-    }
-    SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
-    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_TARGET,
-                                  static_cast<int>(sw * multiple), static_cast<int>(sh * multiple));
-    if (!enlarged_) {
-        // No target textures: nearest-neighbour all the way is still sharp.
-        return true;
-    }
-    SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-    return true;
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    const bool oneToOne = dw == sw && dh == sh;
+    scaler_ = oneToOne ? nullptr
+                       : std::make_unique<SharpScaler>(screenWidth_, screenHeight_, dest_.w, dest_.h);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, dest_.w,
+                                 dest_.h);
+    if (!texture_)
+        return false;
+    return UploadAll();
 }
 
 bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
                              int y)
 {
-    if (lost_ || !renderer_ || !screen_ || !pixels || width <= 0 || height <= 0)
+    if (lost_ || !renderer_ || logical_.empty() || !pixels || width <= 0 || height <= 0)
+        return false;
+    if (!Layout())
         return false;
     // The part of the picture that lies on the logical screen.
     const long long left = std::max<long long>(x, 0);
@@ -232,30 +227,27 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
     const long long right = std::min<long long>(static_cast<long long>(x) + width, screenWidth_);
     const long long bottom = std::min<long long>(static_cast<long long>(y) + height, screenHeight_);
     if (left < right && top < bottom) {
-        const SDL_Rect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                            static_cast<int>(bottom - top)};
         const std::uint16_t* from =
             pixels + static_cast<std::size_t>(top - y) * pitch + static_cast<std::size_t>(left - x);
-        if (SDL_UpdateTexture(screen_, &area, from, pitch * 2) != 0)
+        for (long long row = top; row < bottom; ++row)
+            std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + left],
+                        from + static_cast<std::size_t>(row - top) * pitch,
+                        static_cast<std::size_t>(right - left) * 2);
+        if (!scaler_) {
+            const SDL_Rect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                                static_cast<int>(bottom - top)};
+            if (SDL_UpdateTexture(texture_, &area, from, pitch * 2) != 0)
+                return false;
+        } else if (!UploadAll()) {
             return false;
+        }
     }
-    if (!Layout())
-        return false;
     if (clearBars_ || !keepsPixels_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         clearBars_ = false;
     }
-    bool ok = true;
-    if (enlarged_) {
-        ok = SDL_SetRenderTarget(renderer_, enlarged_) == 0 && SDL_RenderCopy(renderer_, screen_, nullptr, nullptr) == 0;
-        ok = SDL_SetRenderTarget(renderer_, nullptr) == 0 && ok;
-        ok = ok && SDL_RenderCopy(renderer_, enlarged_, nullptr, &dest_) == 0;
-    } else {
-        ok = SDL_RenderCopy(renderer_, screen_, nullptr, &dest_) == 0;
-    }
-    if (!ok) {
-        // The target texture may have been lost under us.
+    if (SDL_RenderCopy(renderer_, texture_, nullptr, &dest_) != 0) {
         clearBars_ = true;
         return false;
     }

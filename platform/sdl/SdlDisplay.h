@@ -3,10 +3,11 @@
 // window covers its whole screen (desktop full screen, so the desktop's own
 // mode never changes), the 16-bit picture goes into an RGB565 streaming
 // texture of the mode's size, and that texture is scaled to the largest
-// rectangle of the mode's aspect that fits, centred between black bars. At a
-// whole-number scale pixels are copied nearest-neighbour; otherwise they are
-// doubled (nearest) up to the next whole multiple in a target texture, then
-// scaled down linearly, so edges stay sharp.
+// rectangle of the mode's aspect that fits, centred between black bars. At
+// 1:1 the texture is the mode's size and goes straight to the window; at any
+// other scale the picture is scaled here (SharpScaler: nearest-neighbour at a
+// whole-number scale, otherwise nearest up to the next whole multiple and then
+// linear down) into a texture of the rectangle's size, which again goes 1:1.
 //
 // Used by TDXDraw through IDisplayDevice; the window's event pump calls
 // MarkLost when SDL reports that render targets or the device were reset.
@@ -14,10 +15,12 @@
 #include <SDL.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/sdl/SharpScale.h"
 
 namespace platform::sdl {
 
@@ -61,18 +64,22 @@ private:
     int DisplayIndex() const;
     void DestroyScreen();
     bool Layout();
+    bool UploadAll();
 
     std::function<SDL_Window*()> window_;
     std::optional<DisplayMode> mode_;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* screen_ = nullptr;   // the logical screen, mode-sized, RGB565
-    SDL_Texture* enlarged_ = nullptr; // the whole multiple, for the sharp path
+    // The logical screen, kept here: a picture smaller than the screen leaves
+    // the rest as it was.
+    std::vector<std::uint16_t> logical_;
     int screenWidth_ = 0;
     int screenHeight_ = 0;
+    // RGB565, streaming: the logical screen itself at 1:1, else its scaled copy.
+    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<SharpScaler> scaler_; // none at 1:1
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     SDL_Rect dest_{0, 0, 0, 0};
-    bool wholeScale_ = true;
     bool clearBars_ = true;
     // The software renderer keeps the window's pixels between presents, so
     // the bars need clearing only when the layout changes.
