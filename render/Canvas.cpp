@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/ColorConversion.h"
 #include "shell/Exception.h"
 
 namespace {
@@ -27,12 +28,11 @@ int TFont::Height() const
 
 namespace render {
 
-// FIXME: share one conversion with the image set's pictures.
 std::uint16_t ColorToPixel(TColor color)
 {
     if ((color & 0xFF000000u) == 0xFF000000u) {
         switch (color & 0xFFu) {
-        case 5: // window background
+        case 5:  // window background
         case 14: // highlighted text
             color = 0xFFFFFF;
             break;
@@ -44,10 +44,7 @@ std::uint16_t ColorToPixel(TColor color)
             break;
         }
     }
-    const unsigned r = color & 0xFF;
-    const unsigned g = (color >> 8) & 0xFF;
-    const unsigned b = (color >> 16) & 0xFF;
-    return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    return ColorToRgb565(color);
 }
 
 } // namespace render

@@ -12,10 +12,7 @@
 
 #include "platform/Platform.h"
 #include "render/DirectDrawSurface.h"
-
-// A colour laid out as $00BBGGRR; values with the top byte $FF are the
-// system's colours (clWindowText is $FF000008).
-using TColor = std::uint32_t;
+#include "shell/Classes.h"
 
 enum TBrushStyle { bsSolid, bsClear };
 
@@ -25,7 +22,7 @@ public:
     explicit TFont(int pixelsPerInch = 96);
 
     std::string Name = "MS Sans Serif";
-    TColor Color = 0xFF000008; // clWindowText
+    TColor Color = clWindowText;
 
     // In points; the pixel height follows from the screen's pixels per inch.
     int Size() const { return size_; }
@@ -41,14 +38,14 @@ private:
 
 class TBrush {
 public:
-    TColor Color = 0xFFFFFF; // clWhite
+    TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
 };
 
 namespace render {
 
-// The 16-bit pixel value of a TColor: the top 5, 6 and 5 bits of red, green
-// and blue. System colours resolve to their usual values.
+// The 16-bit pixel value of a TColor, by the pictures' conversion. System
+// colours (top byte $FF) resolve to their usual values first.
 std::uint16_t ColorToPixel(TColor color);
 
 } // namespace render
