@@ -5,7 +5,8 @@
 
 add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp)
 
-set(PROJECT1_PICTURE_DIR ${CMAKE_CURRENT_BINARY_DIR}/pictures)
+# Also read by the fuzz suite for its seeds.
+set(PROJECT1_PICTURE_DIR ${CMAKE_CURRENT_BINARY_DIR}/pictures CACHE INTERNAL "The stored pictures")
 file(MAKE_DIRECTORY ${PROJECT1_PICTURE_DIR})
 foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
   set(bmp ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp)
