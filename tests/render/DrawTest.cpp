@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/Pictures.h"
+#include "render/ColorConversion.h"
 #include "render/DirectDrawSurface.h"
 #include "render/Draw.h"
+#include "render/StoredPicture.h"
 
 namespace {
 
@@ -152,6 +155,40 @@ TEST(DrawImageRotated, QuarterTurnsOfATankFrame)
             for (int i = 0; i < 41; ++i)
                 ASSERT_EQ(dest.Row(c.Y(i, j))[c.X(i, j)], image.Row(j)[i])
                     << "angle " << c.Angle << " pixel " << i << "," << j;
+    }
+}
+
+TEST(DrawImageRotated, TheFirstTankFrameAtTheStart)
+{
+    const TDIB dib = TDIB::ReadStored(assets::StoredPicture(assets::Picture::t1));
+    TDirectDrawSurface tank(dib.Width(), dib.Height());
+    render::CopyConverted(dib, tank);
+    tank.SetColorKey(render::ColorToRgb565(clWhite));
+
+    struct Box {
+        int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
+    };
+    for (const auto keying : {render::Keying::Opaque, render::Keying::SkipColorKey}) {
+        TDirectDrawSurface dest = Filled(800, 600);
+        render::DrawImageRotated(dest, tank, 400, 300, 41, 46, 0.5, 0.5, 0, keying);
+        Box box;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (dest.Row(y)[x] != Background) {
+                    box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x),
+                           std::max(box.Bottom, y)};
+                }
+        if (keying == render::Keying::Opaque) {
+            EXPECT_EQ(box.Left, 380);
+            EXPECT_EQ(box.Top, 277);
+            EXPECT_EQ(box.Right, 420);
+            EXPECT_EQ(box.Bottom, 322);
+        } else {
+            EXPECT_EQ(box.Left, 383);
+            EXPECT_EQ(box.Top, 278);
+            EXPECT_EQ(box.Right, 417);
+            EXPECT_EQ(box.Bottom, 319);
+        }
     }
 }
 
