@@ -2,13 +2,16 @@
 """Draws the program's seven pictures and writes them as 24-bit BMP files.
 
     make_pictures.py ASSETS_DIR [DOCS_DIR]
+    make_pictures.py --check ASSETS_DIR
+
 
 Writes t1.bmp ... t6.bmp (the tank, one file per tread phase) and back.bmp
 (the sand field) into ASSETS_DIR, and with DOCS_DIR also tank_sheet.png (the
 six frames enlarged) and back.png. The output depends on nothing but this
 file: run it again and the same bytes come out. Before writing, every
 property the program relies on is checked, and the run fails if one is off.
-Python 3 standard library only.
+With --check nothing is written; the run fails if the files in ASSETS_DIR are
+not what this file draws. Python 3 standard library only.
 """
 
 import struct
@@ -35,13 +38,22 @@ PHASE = 3                                  # where frame 1 stands in the period
 # of each track over the last three tread rows at either end. They turn at
 # three rows a frame against the tread's one, so they flash between plate and
 # bar from frame to frame while the tread glides.
+#
+# Frame to frame a pure one-row shift of the period changes 4 of its 6 rows:
+# 20 of the 30 tread rows, 240 pixels over the 12 tread columns. A tooth pixel
+# changes in every frame, 6 out of 6; the six tooth rows hold each place in the
+# period once, so each of the 2 x 2 tooth columns adds exactly 1 to every pair
+# of frames: 248. The join below adds one more change per track between t6 and
+# t1 only: 250.
 TOOTH_ROWS = (11, 12, 13, 38, 39, 40)
 TOOTH_COLUMNS = (2, 3)                     # 0 = the track's outer column
 TOOTH_PHASE = 4
 
-# Where the tread runs back onto the sprocket, the next bar shows one row
-# early on the outer column in frame 1: the join where the loop of links
-# closes, which every track has once.
+# Where the tread comes up from the sprocket, the outer column shows the next
+# bar's dark edge one frame early in frame 1: the join where the loop of links
+# closes, which each track passes once per cycle. The pixel is plate in t6 and
+# bar in t2, so t6/t1 gains a change (plate to bar, where the shift has plate
+# to plate) and t1/t2 keeps its one (a bar shade to another).
 JOIN = (0, 40, 1)                          # column, row, frame
 
 
@@ -374,6 +386,9 @@ def enlarged_sheet(frames, scale=8, gap=2):
 
 
 def main(argv):
+    check_only = len(argv) == 3 and argv[1] == '--check'
+    if check_only:
+        argv = argv[1:]
     if len(argv) not in (2, 3):
         sys.exit(__doc__)
     assets = Path(argv[1])
@@ -381,9 +396,16 @@ def main(argv):
     check_tank(frames)
     back = draw_back()
     check_back(back)
-    for k, img in enumerate(frames, 1):
-        (assets / f't{k}.bmp').write_bytes(bmp_bytes(img))
-    (assets / 'back.bmp').write_bytes(bmp_bytes(back))
+    files = {f't{k}.bmp': bmp_bytes(img) for k, img in enumerate(frames, 1)}
+    files['back.bmp'] = bmp_bytes(back)
+    if check_only:
+        stale = [n for n, b in files.items()
+                 if not (assets / n).is_file() or (assets / n).read_bytes() != b]
+        if stale:
+            sys.exit('not as drawn: ' + ', '.join(stale))
+        return
+    for name, data in files.items():
+        (assets / name).write_bytes(data)
     if len(argv) == 3:
         docs = Path(argv[2])
         (docs / 'tank_sheet.png').write_bytes(png_bytes(enlarged_sheet(frames)))
