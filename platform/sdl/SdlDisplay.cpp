@@ -73,6 +73,13 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
     if (!window || mode.BitCount != 16 || mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide ||
         mode.Height > MaxSide)
         return false;
+    // Cover the screen first, so that the window is right even where no
+    // window manager carries out the full-screen request.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+    }
     if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         return false;
     mode_ = mode;
@@ -265,10 +272,10 @@ int SdlDisplay::RefreshRate()
 
 int SdlDisplay::PixelsPerInch()
 {
-    float horizontal = 0;
-    if (SDL_GetDisplayDPI(DisplayIndex(), nullptr, &horizontal, nullptr) != 0 || !(horizontal > 0))
-        return 0;
-    return static_cast<int>(std::lround(horizontal));
+    // The program's screen is a logical one, scaled to whatever the desktop
+    // is, so the monitor's physical density says nothing about it: it has the
+    // nominal density of such screens.
+    return 96;
 }
 
 void SdlDisplay::Close()

@@ -26,6 +26,7 @@ struct SdlPlatform::Services {
         : Window(focus), MessageBox(Window), Display([this] { return Window.Handle(); })
     {
         Window.OnSurfacesLost = [this] { Display.MarkLost(); };
+        Display.OnModeSet = [this](int width, int height) { Window.SetLogicalSize(width, height); };
     }
     SdlClock Clock;
     SdlWindow Window;

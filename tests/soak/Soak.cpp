@@ -1,0 +1,139 @@
+// A long headless run of the whole program: the real SDL backend on the dummy
+// driver, with a scripted keyboard in place of the real one and the wait for
+// the display's refresh left out, so that ticks come as fast as they can.
+// Usage: project1_soak TICKS [--rss-limit-kb N]
+// Ends with status 0 when the program ran TICKS ticks and ended normally, and
+// (with --rss-limit-kb) resident memory grew by no more than N kB between the
+// 1,000th tick and the last.
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "Unit1.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace {
+
+long ResidentKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// The keyboard, read once per tick: drives through a repeating script of
+// holds (forward, turning, backward, both at once, nothing), and asks the
+// program to end after the last tick.
+class ScriptedKeyboard : public platform::IKeyboard {
+public:
+    explicit ScriptedKeyboard(long ticks) : ticks_(ticks) {}
+    bool Read(platform::KeyArray& keys) override
+    {
+        keys.fill(false);
+        const long t = reads_++;
+        const long phase = (t / 97) % 7;
+        switch (phase) {
+        case 0: keys[0x26] = true; break;                    // up
+        case 1: keys[0x26] = keys[0x27] = true; break;       // up and right
+        case 2: keys[0x4A] = true; keys[0x25] = true; break; // J and left
+        case 3: keys[0x68] = keys[0x62] = true; break;       // keypad 8 and 2
+        case 4: keys[0x48] = keys[0x4C] = true; break;       // H and L
+        case 5: break;
+        case 6: keys[0x4B] = keys[0x20] = keys[0x71] = true; break; // K, Space, F2
+        }
+        if (reads_ == 1001)
+            rssAt1000 = ResidentKb();
+        if (reads_ == ticks_ + 1) { // the poll at start-up is read 0
+            rssAtEnd = ResidentKb();
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        return true;
+    }
+    long Reads() const { return reads_; }
+    long rssAt1000 = -1;
+    long rssAtEnd = -1;
+
+private:
+    long ticks_;
+    long reads_ = 0;
+};
+
+// The screen as it is, except that showing never waits for the refresh.
+class UnpacedDisplay : public platform::IDisplayDevice {
+public:
+    explicit UnpacedDisplay(platform::IDisplayDevice& inner) : inner_(inner) {}
+    platform::OpenResult Open() override { return inner_.Open(); }
+    std::vector<platform::DisplayMode> Modes() override { return inner_.Modes(); }
+    bool SetMode(const platform::DisplayMode& m) override { return inner_.SetMode(m); }
+    bool MakeScreen() override { return inner_.MakeScreen(); }
+    bool MakeSurface(int w, int h) override { return inner_.MakeSurface(w, h); }
+    bool ScreenLost() override { return inner_.ScreenLost(); }
+    bool RestoreScreen() override { return inner_.RestoreScreen(); }
+    void ClearScreen() override { inner_.ClearScreen(); }
+    bool ShowPicture(const std::uint16_t* p, int pitch, int w, int h, int x, int y) override
+    {
+        return inner_.ShowPicture(p, pitch, w, h, x, y);
+    }
+    bool ShowBlocksForRefresh() override { return true; }
+    int RefreshRate() override { return inner_.RefreshRate(); }
+    int PixelsPerInch() override { return inner_.PixelsPerInch(); }
+    void Close() override { inner_.Close(); }
+
+private:
+    platform::IDisplayDevice& inner_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s TICKS [--rss-limit-kb N]\n", argv[0]);
+        return 2;
+    }
+    const long ticks = std::atol(argv[1]);
+    long rssLimit = -1;
+    if (argc >= 4 && std::strcmp(argv[2], "--rss-limit-kb") == 0)
+        rssLimit = std::atol(argv[3]);
+    if (ticks < 1) {
+        std::fprintf(stderr, "soak: TICKS must be a positive number\n");
+        return 2;
+    }
+
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    platform::sdl::SdlPlatform sdl;
+    if (!sdl.Ok()) {
+        std::fprintf(stderr, "soak: %s\n", sdl.Error().c_str());
+        return 1;
+    }
+    const platform::Platform real = sdl.Bundle();
+    ScriptedKeyboard keyboard(ticks);
+    UnpacedDisplay display(real.Display);
+    platform::Platform bundle{real.Clock, real.Window,   real.MessageBox, display,
+                              keyboard,   real.Joystick, real.Text};
+    const int status = RunProgram(bundle, "/usr/bin/Project1");
+
+    const long ran = keyboard.Reads() - 1;
+    std::printf("soak: %ld ticks, exit status %d, tank at (%d, %d) heading %d\n", ran, status, TankX,
+                TankY, Angle);
+    if (status != 0 || ran < ticks)
+        return 1;
+    if (rssLimit >= 0) {
+        const long growth = keyboard.rssAtEnd - keyboard.rssAt1000;
+        std::printf("soak: resident %ld kB after 1,000 ticks, %ld kB after %ld (%+ld kB)\n",
+                    keyboard.rssAt1000, keyboard.rssAtEnd, ticks, growth);
+        if (keyboard.rssAt1000 < 0 || growth > rssLimit)
+            return 1;
+    }
+    return 0;
+}
