@@ -44,7 +44,19 @@ fi
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
+status=0
+
+# The suite as it ships: unit tests, the SDL tests, fuzzing, end-to-end runs
+# under Xvfb, the soak run and the same under valgrind.
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror >/dev/null
 cmake --build "$here/build-test" -j"$jobs"
-cd "$here/build-test"
-ctest --output-on-failure -j"$jobs"
+(cd "$here/build-test" && ctest --output-on-failure -j"$jobs") || status=1
+
+# The unit tests and the soak run again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the end-to-end runs are left to the build above).
+cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror \
+    -DPROJECT1_SANITIZE=ON -DPROJECT1_BENCH=OFF >/dev/null
+cmake --build "$here/build-sanitize" -j"$jobs"
+(cd "$here/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$jobs" -LE e2e) || status=1
+exit $status

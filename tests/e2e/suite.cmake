@@ -7,4 +7,4 @@ target_link_libraries(test_e2e PRIVATE X11::X11 X11::Xtst GTest::gtest GTest::gt
 target_compile_definitions(test_e2e PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project1>"
                                             PROJECT1_DOCS="${PROJECT_SOURCE_DIR}/docs")
 add_dependencies(test_e2e Project1)
-gtest_discover_tests(test_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+gtest_discover_tests(test_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS e2e)

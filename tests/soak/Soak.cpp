@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Unit1.h"
+#include "platform/UnpacedDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
 
 namespace {
@@ -68,31 +69,6 @@ private:
     long reads_ = 0;
 };
 
-// The screen as it is, except that showing never waits for the refresh.
-class UnpacedDisplay : public platform::IDisplayDevice {
-public:
-    explicit UnpacedDisplay(platform::IDisplayDevice& inner) : inner_(inner) {}
-    platform::OpenResult Open() override { return inner_.Open(); }
-    std::vector<platform::DisplayMode> Modes() override { return inner_.Modes(); }
-    bool SetMode(const platform::DisplayMode& m) override { return inner_.SetMode(m); }
-    bool MakeScreen() override { return inner_.MakeScreen(); }
-    bool MakeSurface(int w, int h) override { return inner_.MakeSurface(w, h); }
-    bool ScreenLost() override { return inner_.ScreenLost(); }
-    bool RestoreScreen() override { return inner_.RestoreScreen(); }
-    void ClearScreen() override { inner_.ClearScreen(); }
-    bool ShowPicture(const std::uint16_t* p, int pitch, int w, int h, int x, int y) override
-    {
-        return inner_.ShowPicture(p, pitch, w, h, x, y);
-    }
-    bool ShowBlocksForRefresh() override { return true; }
-    int RefreshRate() override { return inner_.RefreshRate(); }
-    int PixelsPerInch() override { return inner_.PixelsPerInch(); }
-    void Close() override { inner_.Close(); }
-
-private:
-    platform::IDisplayDevice& inner_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,7 +94,7 @@ int main(int argc, char** argv)
     }
     const platform::Platform real = sdl.Bundle();
     ScriptedKeyboard keyboard(ticks);
-    UnpacedDisplay display(real.Display);
+    platform::UnpacedDisplay display(real.Display);
     platform::Platform bundle{real.Clock, real.Window,   real.MessageBox, display,
                               keyboard,   real.Joystick, real.Text};
     const int status = RunProgram(bundle, "/usr/bin/Project1");

@@ -1,0 +1,111 @@
+// One whole tick as the program runs it - an idle pass of the message loop:
+// input poll, motion, compose, present through the SDL display on the dummy
+// driver, with the wait for the refresh left out - against the bare cost of
+// SDL showing an 800x600 RGB565 frame the fastest way it can on the same
+// driver (a streaming texture, updated, copied 1:1 and presented). BM_Tick
+// reports tick/bare (target <= 1.3).
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Unit1.h"
+#include "platform/UnpacedDisplay.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// SDL's plainest way to put a 16-bit frame on the screen.
+struct BarePresent {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::vector<std::uint16_t> frame = std::vector<std::uint16_t>(800 * 600, 0x7BEF);
+
+    BarePresent()
+    {
+        window = SDL_CreateWindow("bare", 0, 0, 800, 600, SDL_WINDOW_SHOWN);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                    800, 600);
+    }
+    ~BarePresent()
+    {
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+    }
+    void Show()
+    {
+        SDL_UpdateTexture(texture, nullptr, frame.data(), 800 * 2);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+};
+
+void BM_Tick(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    platform::sdl::SdlPlatform sdl;
+    if (!sdl.Ok()) {
+        state.SkipWithError(sdl.Error().c_str());
+        return;
+    }
+    const platform::Platform real = sdl.Bundle();
+    platform::UnpacedDisplay display(real.Display);
+    platform::fake::FakeKeyboard keyboard;
+    keyboard.Keys[0x26] = keyboard.Keys[0x27] = true; // drive and turn: every frame differs
+    platform::Platform bundle{real.Clock, real.Window,   real.MessageBox, display,
+                              keyboard,   real.Joystick, real.Text};
+    InitializeUnit1();
+    {
+        TApplication application(bundle, "/usr/bin/Project1");
+        auto form = std::make_unique<TForm1>(application);
+        Form1 = form.get();
+        application.SetMainForm(form.get());
+        form->CreateWindowHandle();
+        form->Show();
+        BarePresent bare;
+
+        // One tick: passes until the next idle pass has run.
+        auto tick = [&] {
+            const long long before = application.IdlePasses;
+            while (application.IdlePasses == before)
+                application.HandleMessage();
+        };
+        for (int i = 0; i < 50; ++i) {
+            tick();
+            bare.Show();
+        }
+        Clock::duration tickTime{}, bareTime{};
+        long long n = 0;
+        for (auto _ : state) {
+            const auto t0 = Clock::now();
+            tick();
+            const auto t1 = Clock::now();
+            bare.Show();
+            const auto t2 = Clock::now();
+            tickTime += t1 - t0;
+            bareTime += t2 - t1;
+            ++n;
+        }
+        const double tickUs = std::chrono::duration<double, std::micro>(tickTime).count() / n;
+        const double bareUs = std::chrono::duration<double, std::micro>(bareTime).count() / n;
+        state.counters["tick_us"] = tickUs;
+        state.counters["bare_us"] = bareUs;
+        state.counters["tick/bare"] = tickUs / bareUs;
+        Form1 = nullptr;
+    }
+    FinalizeUnit1();
+}
+BENCHMARK(BM_Tick)->Iterations(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace
