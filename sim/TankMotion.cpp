@@ -35,21 +35,26 @@ void AdvanceTrack(TankState& tank)
     tank.TrackFrame = tank.TrackFrame == 18 ? 1 : tank.TrackFrame + 1;
 }
 
+namespace {
+// The track advances and the step is worked out from the current heading.
+void TakeStep(TankState& tank)
+{
+    AdvanceTrack(tank);
+    const Step step = StepFor(tank.Angle, tank.Speed);
+    tank.StepX = step.X;
+    tank.StepY = step.Y;
+}
+} // namespace
+
 void Move(TankState& tank, const Directions& input)
 {
     if (input.Up) {
-        AdvanceTrack(tank);
-        const Step step = StepFor(tank.Angle, tank.Speed);
-        tank.StepX = step.X;
-        tank.StepY = step.Y;
+        TakeStep(tank);
         tank.TankX += tank.StepX;
         tank.TankY -= tank.StepY;
     }
     if (input.Down) {
-        AdvanceTrack(tank);
-        const Step step = StepFor(tank.Angle, tank.Speed);
-        tank.StepX = step.X;
-        tank.StepY = step.Y;
+        TakeStep(tank);
         tank.TankX -= tank.StepX;
         tank.TankY += tank.StepY;
     }
