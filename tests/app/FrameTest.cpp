@@ -192,7 +192,8 @@ TEST(Frame, FrameRateReadsZeroUntilTheFirstMeasurement)
                                     [](std::int32_t fps) { return fps != 0; });
     ASSERT_NE(first, rig.fpsAtTick.end());
     const auto measured = static_cast<std::size_t>(first - rig.fpsAtTick.begin());
-    EXPECT_GE(rig.tickTimesUs[measured] - rig.tickTimesUs[0], 1'000'000u - 2'000u);
+    // The window opens when the clock resumes, a reading before the first tick.
+    EXPECT_GE(rig.tickTimesUs[measured] - rig.tickTimesUs[0], 999'000u);
     EXPECT_LT(rig.tickTimesUs[measured - 1] - rig.tickTimesUs[0], 1'000'000u);
     EXPECT_EQ(*first, 62);
     EXPECT_EQ(rig.fpsAtTick.back(), 60);
@@ -307,6 +308,9 @@ TEST(Frame, SwitchingAwayAndBackKeepsTheTankInPlace)
 // Surfaces lost mid-run, by the device or by the platform's report: the tick
 // that finds them so fails, the repaint restores and rebuilds the images, and
 // from then on the pictures are those of an undisturbed run.
+// FIXME: without a repaint nothing restores them: the tick never reaches its
+// present, so every tick fails at the canvas and shows its box again. The SDL
+// window reports a render reset without an expose after it.
 TEST(Frame, AfterLostSurfacesThePicturesAreThoseOfAnUndisturbedRun)
 {
     struct Case {
