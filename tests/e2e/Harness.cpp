@@ -1,6 +1,7 @@
 #include "Harness.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
@@ -47,6 +48,9 @@ XServer::XServer(int width, int height) : width_(width), height_(height)
         return;
     name_ = ":" + number;
     display_ = XOpenDisplay(name_.c_str());
+    // Windows come and go under the tests' feet (the program's, the window
+    // manager's frames): an error about one that has gone is no reason to end.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
 XServer::~XServer()
@@ -103,6 +107,121 @@ bool XServer::NumLockOn()
     unsigned state = 0;
     XkbGetIndicatorState(display_, XkbUseCoreKbd, &state);
     return (state & 2) != 0;
+}
+
+namespace {
+// The first value of a 32-bit property of window, or nothing.
+std::optional<unsigned long> CardinalProperty(Display* d, Window window, const char* name, Atom type)
+{
+    const Atom property = XInternAtom(d, name, True);
+    if (property == None)
+        return std::nullopt;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> value;
+    if (XGetWindowProperty(d, window, property, 0, 1, False, type, &actualType, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        value = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+Window FindPidWindow(Display* d, Window window, unsigned long pid)
+{
+    XWindowAttributes attributes;
+    if (CardinalProperty(d, window, "_NET_WM_PID", XA_CARDINAL) == pid &&
+        XGetWindowAttributes(d, window, &attributes) && attributes.map_state == IsViewable)
+        return window;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i)
+        found = FindPidWindow(d, children[i], pid);
+    if (children)
+        XFree(children);
+    return found;
+}
+} // namespace
+
+unsigned long XServer::WindowOf(pid_t pid)
+{
+    return FindPidWindow(display_, DefaultRootWindow(display_), static_cast<unsigned long>(pid));
+}
+
+unsigned long XServer::FocusWindow()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
+}
+
+void XServer::Activate(unsigned long window)
+{
+    if (!WindowManagerRunning()) {
+        XRaiseWindow(display_, window);
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager: the window manager obeys without second thoughts
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display_, False);
+}
+
+bool XServer::WindowManagerRunning()
+{
+    return CardinalProperty(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK",
+                            XA_WINDOW)
+        .value_or(0) != 0;
+}
+
+WindowManager::WindowManager(XServer& server)
+    // openbox talks on standard output (a missing menu file): keep the test's quiet.
+    : process_({"/bin/sh", "-c", "exec openbox --sm-disable >/dev/null"},
+               {"DISPLAY=" + server.Name(), "HOME=/tmp", "PATH=/usr/bin:/bin"}, true)
+{
+    using namespace std::chrono_literals;
+    ok_ = WaitFor(10s, [&] { return server.WindowManagerRunning(); });
+}
+
+OtherWindow::OtherWindow(XServer& server, int x, int y, int width, int height)
+    : display_(server.Connection())
+{
+    const int screen = DefaultScreen(display_);
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                  BlackPixel(display_, screen), WhitePixel(display_, screen));
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(display_, window_, &hints);
+    XStoreName(display_, window_, "other");
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+}
+
+OtherWindow::~OtherWindow()
+{
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
 }
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool clearEnv)
@@ -199,6 +318,13 @@ long Child::ResidentKb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
+}
+
+std::unique_ptr<Child> StartProgram(XServer& server)
+{
+    return std::make_unique<Child>(std::vector<std::string>{PROJECT1_PATH},
+                                   std::vector<std::string>{"DISPLAY=" + server.Name(),
+                                                            "SDL_VIDEODRIVER=x11"});
 }
 
 bool WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& cond)

@@ -1,13 +1,15 @@
 #pragma once
 // What the end-to-end tests need around the real program: an X server of a
 // given size, a window manager, the program as a child process, the screen
-// read back in RGB565, and key presses through XTest.
+// read back in RGB565, key presses through XTest, and the windows and focus
+// of the server. Every test under tests/e2e builds its run from these.
 
 #include <sys/types.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,15 @@ public:
     void KeyUp(const char* keysym);
     void Tap(const char* keysym);
     bool NumLockOn();
+
+    // The top-level window whose _NET_WM_PID is pid, or 0.
+    unsigned long WindowOf(pid_t pid);
+    // The window holding the input focus (0 for none, 1 for PointerRoot).
+    unsigned long FocusWindow();
+    // Asks the window manager to activate window (raise it and give it the focus).
+    void Activate(unsigned long window);
+    // Whether a window manager has announced itself on the root window.
+    bool WindowManagerRunning();
 
 private:
     pid_t pid_ = -1;
@@ -68,6 +79,36 @@ private:
     int stderrFd_ = -1;
     std::optional<int> status_;
 };
+
+// openbox on a server, ready (announced on the root window) once Ok() holds;
+// ended with the object.
+class WindowManager {
+public:
+    explicit WindowManager(XServer& server);
+    bool Ok() const { return ok_; }
+
+private:
+    Child process_;
+    bool ok_ = false;
+};
+
+// A plain mapped window of another client on the server, destroyed with the
+// object: what the focus goes to when the program is left.
+class OtherWindow {
+public:
+    OtherWindow(XServer& server, int x, int y, int width, int height);
+    ~OtherWindow();
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    unsigned long Id() const { return window_; }
+
+private:
+    Display* display_;
+    unsigned long window_ = 0;
+};
+
+// The real program on server, through SDL's X11 driver.
+std::unique_ptr<Child> StartProgram(XServer& server);
 
 // Polls cond every 20 ms until it holds or the time is up.
 bool WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& cond);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Harness.h"
+#include "Picture.h"
 
 using namespace std::chrono_literals;
 
@@ -34,6 +35,43 @@ TEST(StartAndEnd, OnTheDummyDriverItRunsUntilTheCloseRequest)
         EXPECT_EQ(*status, 0);
         EXPECT_EQ(program.Stderr(), "");
     }
+}
+
+// Alt+F4 is the one way a user ends the program: without a window manager
+// the program sees the keys itself, with one the manager sends the close.
+class AltF4 : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(WindowManager, AltF4, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Openbox" : "None"; });
+
+TEST_P(AltF4, EndsTheProgramWithStatusZero)
+{
+    e2e::XServer server(800, 600);
+    ASSERT_TRUE(server.Ok());
+    std::unique_ptr<e2e::WindowManager> wm;
+    if (GetParam()) {
+        wm = std::make_unique<e2e::WindowManager>(server);
+        ASSERT_TRUE(wm->Ok());
+    }
+    e2e::ExpectedPictures expected;
+    const auto first = expected.Frame(e2e::Pose{});
+    auto program = e2e::StartProgram(server);
+    ASSERT_TRUE(e2e::WaitFor(10s, [&] {
+        return e2e::Differences(server.Screen(), first, e2e::LogicalWidth, {e2e::FpsArea}) == 0;
+    })) << program->Stderr();
+    if (GetParam()) {
+        ASSERT_TRUE(e2e::WaitFor(10s, [&] {
+            const unsigned long window = server.WindowOf(program->Pid());
+            return window != 0 && server.FocusWindow() == window;
+        })) << "the program's window never gets the focus";
+    }
+
+    server.KeyDown("Alt_L");
+    server.Tap("F4");
+    server.KeyUp("Alt_L");
+    const auto status = program->Wait(5s);
+    ASSERT_TRUE(status.has_value()) << "still running after Alt+F4";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program->Stderr(), "");
 }
 
 } // namespace

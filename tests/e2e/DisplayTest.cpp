@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "Harness.h"
+#include "Picture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using e2e::Box;
+
+// Where the first frame's t1 lands: its 41x46 box, and the part of it that is
+// not the key colour.
+constexpr Box TankBox{380, 277, 421, 323};
+constexpr Box TankInk{383, 278, 418, 320};
+
+// The screen shows the frame of pose, the frame-rate text aside.
+bool Shows(e2e::XServer& server, e2e::ExpectedPictures& expected, const e2e::Pose& pose,
+           std::vector<std::uint16_t>& screen)
+{
+    const auto frame = expected.Frame(pose);
+    return e2e::WaitFor(10s, [&] {
+        screen = server.Screen();
+        return e2e::Differences(screen, frame, e2e::LogicalWidth, {e2e::FpsArea}) == 0;
+    });
+}
+
+TEST(Display, At800x600TheScreenShowsTheFirstFrame)
+{
+    e2e::XServer server(800, 600);
+    ASSERT_TRUE(server.Ok());
+    e2e::ExpectedPictures expected;
+    auto program = e2e::StartProgram(server);
+    std::vector<std::uint16_t> screen;
+    ASSERT_TRUE(Shows(server, expected, e2e::Pose{}, screen))
+        << "screen kept as " << e2e::KeepForInspection("first-frame-screen", screen, 800, 600)
+        << "; " << program->Stderr();
+
+    const auto& back = expected.Back();
+    // The field everywhere but under the tank and the status texts.
+    EXPECT_EQ(e2e::Differences(screen, back, 800, {TankBox, e2e::FpsArea, e2e::HeadingArea}), 0);
+
+    // The tank box: t1 copied onto the field, its white left out.
+    int w = 0, h = 0;
+    std::uint16_t key = 0;
+    const auto& t1 = expected.Image("t1", w, h, key);
+    ASSERT_EQ(w, TankBox.Right - TankBox.Left);
+    ASSERT_EQ(h, TankBox.Bottom - TankBox.Top);
+    long wrong = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const int x = TankBox.Left + i, y = TankBox.Top + j;
+            const std::uint16_t source = t1[static_cast<std::size_t>(j) * w + i];
+            const std::uint16_t want = source == key ? back[static_cast<std::size_t>(y) * 800 + x] : source;
+            wrong += screen[static_cast<std::size_t>(y) * 800 + x] != want;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(e2e::DifferenceBox(screen, back, 800, {e2e::FpsArea, e2e::HeadingArea}), TankInk);
+
+    // The status line: nothing but white on the field, "0" at (250, 570) and
+    // "fps:<n>" at (50, 570) for some measured n.
+    for (const Box& area : {e2e::FpsArea, e2e::HeadingArea}) {
+        for (int y = area.Top; y < area.Bottom; ++y)
+            for (int x = area.Left; x < area.Right; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * 800 + x;
+                if (screen[i] != back[i]) {
+                    ASSERT_EQ(screen[i], 0xFFFF) << "at " << x << "," << y;
+                }
+            }
+    }
+    EXPECT_GT(e2e::DifferencesIn(screen, back, 800, e2e::HeadingArea), 0);
+    bool fpsText = false;
+    for (int fps = 0; fps <= 240 && !fpsText; ++fps)
+        fpsText = e2e::Differences(screen, expected.Frame(e2e::Pose{}, fps), 800) == 0;
+    EXPECT_TRUE(fpsText) << "no fps:<n> text matches; screen kept as "
+                         << e2e::KeepForInspection("first-frame-fps", screen, 800, 600);
+
+    // The screenshot of the documentation, made only when asked for.
+    if (const char* docs = std::getenv("PROJECT1_WRITE_DOCS"); docs && std::string(docs) == "1") {
+        const std::string ppm = e2e::KeepForInspection("screenshot", screen, 800, 600);
+        const std::string command =
+            "convert '" + ppm + "' '" + std::string(PROJECT1_DOCS) + "/screenshot.png'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+}
+
+// Mean colour of a block, as 8-bit red, green and blue.
+struct Mean {
+    double R = 0, G = 0, B = 0;
+};
+Mean MeanOf(const std::vector<std::uint16_t>& pixels, int width, const Box& box)
+{
+    Mean m;
+    for (int y = box.Top; y < box.Bottom; ++y)
+        for (int x = box.Left; x < box.Right; ++x) {
+            const std::uint16_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            m.R += (p >> 11) << 3;
+            m.G += ((p >> 5) & 63) << 2;
+            m.B += (p & 31) << 3;
+        }
+    const double n = static_cast<double>(box.Right - box.Left) * (box.Bottom - box.Top);
+    return {m.R / n, m.G / n, m.B / n};
+}
+
+TEST(Display, OnA1280x720ScreenThePictureStands4to3BetweenBlackBars)
+{
+    e2e::XServer server(1280, 720);
+    ASSERT_TRUE(server.Ok());
+    e2e::WindowManager wm(server);
+    ASSERT_TRUE(wm.Ok());
+    e2e::ExpectedPictures expected;
+    const auto first = expected.Frame(e2e::Pose{});
+    auto program = e2e::StartProgram(server);
+
+    // 800x600 at 1.2: 960x720 from x = 160. Each 40x40 block of the picture
+    // becomes a 48x48 block of the screen with about its mean colour (the
+    // sharp scale blends only along the pixel edges).
+    constexpr int Left = 160, Right = 1120;
+    double worst = 0;
+    std::string where;
+    std::vector<std::uint16_t> screen;
+    const bool shown = e2e::WaitFor(10s, [&] {
+        screen = server.Screen();
+        worst = 0;
+        for (int by = 0; by < 15; ++by)
+            for (int bx = 0; bx < 20; ++bx) {
+                const Box logical{bx * 40, by * 40, bx * 40 + 40, by * 40 + 40};
+                if (bx < 5 && by == 14)
+                    continue; // the frame-rate text
+                const Mean want = MeanOf(first, 800, logical);
+                const Mean got = MeanOf(screen, 1280, {Left + bx * 48, by * 48, Left + bx * 48 + 48, by * 48 + 48});
+                const double off = std::max({std::abs(want.R - got.R), std::abs(want.G - got.G),
+                                             std::abs(want.B - got.B)});
+                if (off > worst) {
+                    worst = off;
+                    where = std::to_string(bx) + "," + std::to_string(by);
+                }
+            }
+        return worst < 3.0;
+    });
+    ASSERT_TRUE(shown) << "block " << where << " off by " << worst << "; screen kept as "
+                       << e2e::KeepForInspection("wide-screen", screen, 1280, 720);
+
+    // The field has no black pixel: the picture's outer columns show where it ends.
+    long barPixels = 0, blackAtTheEdges = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const std::uint16_t p = screen[static_cast<std::size_t>(y) * 1280 + x];
+            if (x < Left || x >= Right)
+                barPixels += p != 0;
+            else if (x == Left || x == Right - 1)
+                blackAtTheEdges += p == 0;
+        }
+    EXPECT_EQ(barPixels, 0) << "the bars left and right are black";
+    EXPECT_EQ(blackAtTheEdges, 0) << "the picture reaches the bars";
+}
+
+} // namespace
