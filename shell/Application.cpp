@@ -175,6 +175,15 @@ void TApplication::ShowException(const std::exception& failure)
     const std::string text = ExceptionDisplayText(failure.what());
     if (!platform_.MessageBox.ShowError(text, Title))
         std::cerr << Title << ": " << text << std::endl;
+    // The box covered the main window: it is drawn again, which also restores
+    // a screen whose loss made the failure.
+    if (mainForm_ && mainForm_->HandleAllocated()) {
+        try {
+            mainForm_->Dispatch({TMessageKind::Paint});
+        } catch (const std::exception& again) {
+            std::cerr << Title << ": " << ExceptionDisplayText(again.what()) << std::endl;
+        }
+    }
 }
 
 void TApplication::HandleCurrentException()

@@ -64,7 +64,7 @@ public:
 
     // The default exception display: nothing for EAbort, else a modal box with
     // the message, the title as caption, OK and the stop icon; standard error
-    // when no box can be shown.
+    // when no box can be shown. Afterwards the main form is repainted.
     void ShowException(const std::exception& failure);
     void HandleCurrentException();
 

@@ -89,8 +89,12 @@ void TDXDraw::WindowResized()
 
 void TDXDraw::SurfacesLost()
 {
-    if (backBuffer_)
-        backBuffer_->SetLost(true);
+    if (!backBuffer_)
+        return;
+    backBuffer_->SetLost(true);
+    // Restore at once, as a repaint would: otherwise every tick would fail at
+    // the canvas before it reached the present that restores.
+    Repaint();
 }
 
 void TDXDraw::Initialize()

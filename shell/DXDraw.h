@@ -82,7 +82,7 @@ public:
     // The client area changed: with AutoSize the back buffer follows.
     void WindowResized();
     // The platform reported that the screen's picture resources were lost:
-    // the next present or repaint restores them.
+    // repaints at once, which restores them.
     void SurfacesLost();
 
     // ---- operations ----

@@ -251,8 +251,9 @@ TEST(Frame, WithoutADisplayTheClockTicksAndTheTankMoves)
 }
 
 // The canvas cannot draw on a lost back buffer: the tick ends at the first
-// text, so neither the wrap nor the present happens; a repaint restores, and
-// the next tick goes on from the unwrapped heading.
+// text, so neither the wrap nor the present happens; the window is repainted
+// when the failure's box goes, which restores, and the next tick goes on from
+// the unwrapped heading.
 TEST(Frame, AFailingCanvasEndsTheTickBeforeTheWrapAndThePresent)
 {
     FormRig rig;
@@ -269,10 +270,10 @@ TEST(Frame, AFailingCanvasEndsTheTickBeforeTheWrapAndThePresent)
     EXPECT_EQ(rig.fake.MessageBox.Boxes[0].Caption, "Project1");
     EXPECT_EQ(Angle, 256) << "not wrapped";
     EXPECT_EQ(AngleText, "256");
-    EXPECT_EQ(rig.fake.Display.Shown.size(), 1u) << "nothing presented";
+    EXPECT_EQ(rig.fake.Display.Restores, 1) << "restored by the repaint after the box";
+    EXPECT_EQ(rig.fake.Display.Shown.size(), 2u) << "only the repaint's picture";
 
     rig.Hold({});
-    rig.fake.Window.Push(EventKind::Repaint);
     rig.Tick();
     EXPECT_EQ(rig.fake.Display.Restores, 1);
     EXPECT_EQ(rig.fake.MessageBox.Boxes.size(), 1u);
@@ -305,25 +306,26 @@ TEST(Frame, SwitchingAwayAndBackKeepsTheTankInPlace)
                                                      rig.fpsAtTick.back())));
 }
 
-// Surfaces lost mid-run, by the device or by the platform's report: the tick
-// that finds them so fails, the repaint restores and rebuilds the images, and
-// from then on the pictures are those of an undisturbed run.
-// FIXME: without a repaint nothing restores them: the tick never reaches its
-// present, so every tick fails at the canvas and shows its box again. The SDL
-// window reports a render reset without an expose after it.
+// Surfaces lost mid-run, by the device or by the platform's report. A loss
+// the platform reports is restored at once, by a repaint, before any tick
+// sees it. A loss only the tick finds fails that tick at the canvas; the
+// failure's box covered the window, so it is repainted when the box goes, and
+// that restores. Either way the pictures are afterwards those of an
+// undisturbed run.
 TEST(Frame, AfterLostSurfacesThePicturesAreThoseOfAnUndisturbedRun)
 {
     struct Case {
         const char* Name;
         void (*Lose)(FormRig&);
+        std::size_t Boxes;
     };
     const Case cases[] = {
-        {"the device lost its screen", [](FormRig& r) { r.fake.Display.Lost = true; }},
+        {"the device lost its screen", [](FormRig& r) { r.fake.Display.Lost = true; }, 1},
         {"the platform reported the loss",
-         [](FormRig& r) { r.fake.Window.Push(EventKind::SurfacesLost); }},
+         [](FormRig& r) { r.fake.Window.Push(EventKind::SurfacesLost); }, 0},
     };
     // Turning while driving: no picture repeats. The unit's state is one per
-    // program, so the two runs take turns.
+    // program, so the runs take turns.
     std::vector<platform::fake::FakeDisplay::Picture> undisturbed;
     {
         FormRig rig;
@@ -338,15 +340,14 @@ TEST(Frame, AfterLostSurfacesThePicturesAreThoseOfAnUndisturbedRun)
         rig.Hold({VkUp, VkRight});
         rig.Tick(5);
         c.Lose(rig);
-        rig.Tick(); // tick 6 fails at the canvas
-        EXPECT_EQ(rig.fake.MessageBox.Boxes.size(), 1u) << c.Name;
-        rig.fake.Window.Push(EventKind::Repaint);
-        rig.Tick(6);
-
+        rig.Tick(7); // ticks 6 ... 12, the first of them failing when only the device knows
         EXPECT_FALSE(rig.fake.Display.Lost) << c.Name;
-        EXPECT_EQ(rig.fake.MessageBox.Boxes.size(), 1u) << c.Name;
+        EXPECT_EQ(rig.fake.MessageBox.Boxes.size(), c.Boxes) << c.Name;
+        if (c.Boxes == 1) {
+            EXPECT_EQ(rig.fake.MessageBox.Boxes[0].Text, "Canvas does not allow drawing.");
+        }
         const auto& shown = rig.fake.Display.Shown;
-        ASSERT_EQ(shown.size(), 5u + 1u + 6u) << c.Name << ": five ticks, the repaint, six ticks";
+        ASSERT_EQ(shown.size(), 5u + 1u + 7u - c.Boxes) << c.Name << ": the ticks and one repaint";
         for (std::size_t k = 0; k < 6; ++k)
             EXPECT_TRUE(SameFrame(Copy(shown[shown.size() - 1 - k]),
                                   Copy(undisturbed[undisturbed.size() - 1 - k])))
