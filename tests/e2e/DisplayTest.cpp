@@ -80,10 +80,17 @@ TEST(Display, At800x600TheScreenShowsTheFirstFrame)
                          << e2e::KeepForInspection("first-frame-fps", screen, 800, 600);
 
     // The screenshot of the documentation, made only when asked for.
+    // It waits for the first measured frame rate, so as not to show "fps:0".
     if (const char* docs = std::getenv("PROJECT1_WRITE_DOCS"); docs && std::string(docs) == "1") {
+        const auto unmeasured = expected.Frame(e2e::Pose{}, 0);
+        ASSERT_TRUE(e2e::WaitFor(10s, [&] {
+            screen = server.Screen();
+            return e2e::Differences(screen, expected.Frame(e2e::Pose{}), 800, {e2e::FpsArea}) == 0 &&
+                   e2e::DifferencesIn(screen, unmeasured, 800, e2e::FpsArea) > 0;
+        }));
         const std::string ppm = e2e::KeepForInspection("screenshot", screen, 800, 600);
         const std::string command =
-            "convert '" + ppm + "' '" + std::string(PROJECT1_DOCS) + "/screenshot.png'";
+            "convert '" + ppm + "' -strip '" + std::string(PROJECT1_DOCS) + "/screenshot.png'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 }
