@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "Harness.h"
@@ -49,6 +50,7 @@ struct ForwardKey {
     const char* Keysym;
     bool NumLock;
 };
+void PrintTo(const ForwardKey& key, std::ostream* out) { *out << key.Name; }
 
 class Forward : public testing::TestWithParam<ForwardKey> {};
 
