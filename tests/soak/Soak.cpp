@@ -6,8 +6,7 @@
 // (with --rss-limit-kb) resident memory grew by no more than N kB between the
 // 1,000th tick and the last.
 
-#include <SDL.h>
-
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,9 +53,8 @@ public:
             rssAt1000 = ResidentKb();
         if (reads_ == ticks_ + 1) { // the poll at start-up is read 0
             rssAtEnd = ResidentKb();
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            // Ended as the system ends it: the platform turns this into a close request.
+            std::raise(SIGTERM);
         }
         return true;
     }
