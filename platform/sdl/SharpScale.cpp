@@ -2,20 +2,58 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace platform::sdl {
 
 namespace {
 
-// An RGB565 pixel spread out so that each channel has room to be multiplied
-// by a weight of up to 32: green in the upper half, red and blue in the lower.
-constexpr std::uint32_t Spread = 0x07E0F81F;
+// Eight pixels at a time, through the vector extensions of GCC and Clang (the
+// compiler uses whatever vector unit the target has, or plain code).
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+constexpr std::size_t LaneCount = sizeof(Lanes) / sizeof(std::uint16_t);
 
-inline std::uint32_t Expand(std::uint16_t p) { return (p | (static_cast<std::uint32_t>(p) << 16)) & Spread; }
-inline std::uint16_t Pack(std::uint32_t x) { return static_cast<std::uint16_t>(x | (x >> 16)); }
-inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w)
+inline Lanes Load(const std::uint16_t* p)
 {
-    return ((a * (32 - w) + b * w) >> 5) & Spread;
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store(std::uint16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// floor((a * (32 - w) + b * w) / 32) for one channel, with one multiply. The
+// true total fits in 16 bits, so it comes out right in 16-bit lanes that wrap
+// on the way as well as in plain ints.
+template <class T>
+inline T Blend(T a, T b, T w)
+{
+    return static_cast<T>(static_cast<T>((a << 5) + (b - a) * w) >> 5);
+}
+
+// Two RGB565 pixels mixed w/32 of the way from a to b, each channel rounded
+// down. Green is mixed in place (32 times 0x07E0 still fits), red is moved
+// down first. T is one pixel or a row of Lanes.
+template <class T>
+inline T Mix(T a, T b, T w)
+{
+    const T red = static_cast<T>(Blend<T>(static_cast<T>(a >> 11), static_cast<T>(b >> 11), w) << 11);
+    const T green = static_cast<T>(Blend<T>(static_cast<T>(a & 0x07E0), static_cast<T>(b & 0x07E0), w) & 0x07E0);
+    const T blue = Blend<T>(static_cast<T>(a & 0x001F), static_cast<T>(b & 0x001F), w);
+    return static_cast<T>(red | green | blue);
+}
+
+// One output row between two scaled rows, all columns at the same weight.
+void MixRows(const std::uint16_t* a, const std::uint16_t* b, std::uint16_t weight, std::uint16_t* out,
+             std::size_t n)
+{
+    const Lanes w = Lanes{} + weight;
+    std::size_t j = 0;
+    for (; j + LaneCount <= n; j += LaneCount)
+        Store(out + j, Mix(Load(a + j), Load(b + j), w));
+    for (; j < n; ++j)
+        out[j] = Mix<std::uint16_t>(a[j], b[j], weight);
 }
 
 } // namespace
@@ -45,55 +83,116 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int size, int outSize)
 }
 
 SharpScaler::SharpScaler(int width, int height, int outWidth, int outHeight)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)),
-      columns_(Taps(width_, std::max(outWidth, 1))), rows_(Taps(height_, std::max(outHeight, 1))),
-      expanded_(static_cast<std::size_t>(width_))
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), rows_(Taps(height_, std::max(outHeight, 1)))
 {
-    const auto pure = [](const Tap& t) { return t.Weight == 0; };
-    nearest_ = std::all_of(columns_.begin(), columns_.end(), pure) && std::all_of(rows_.begin(), rows_.end(), pure);
+    const std::vector<Tap> columns = Taps(width_, std::max(outWidth, 1));
+    const auto source = static_cast<std::uint32_t>(width_);
+    for (const Tap& t : columns) {
+        if (t.Weight == 0) {
+            columnPick_.push_back(static_cast<std::uint32_t>(t.First));
+            continue;
+        }
+        columnPick_.push_back(source + static_cast<std::uint32_t>(mixedFirst_.size()));
+        mixedFirst_.push_back(static_cast<std::uint32_t>(t.First));
+        mixedWeight_.insert(mixedWeight_.end(), 2, static_cast<std::uint16_t>(t.Weight));
+    }
+    // Whole runs of lanes (four columns of two rows): the extra columns mix
+    // the first two source pixels and are never picked.
+    while (mixedFirst_.size() % (LaneCount / 2) != 0) {
+        mixedFirst_.push_back(0);
+        mixedWeight_.insert(mixedWeight_.end(), 2, std::uint16_t{0});
+    }
+    nearest_ = mixedFirst_.empty() &&
+               std::all_of(rows_.begin(), rows_.end(), [](const Tap& t) { return t.Weight == 0; });
+    line_.resize(2 * (source + mixedFirst_.size()));
+    pairs_.resize(4 * mixedFirst_.size());
+    picked_.resize(2 * columns.size());
     for (auto& row : scaled_)
-        row.resize(columns_.size());
+        row.resize(columns.size());
 }
 
-const std::uint32_t* SharpScaler::ScaledRow(const std::uint16_t* source, int sourcePitch, int row, int slot)
+const std::uint16_t* SharpScaler::ScaledRow(const std::uint16_t* source, int sourcePitch, int row)
 {
-    for (int k = 0; k < 2; ++k)
-        if (scaledRow_[k] == row)
-            return scaled_[k].data();
-    const std::uint16_t* line = source + static_cast<std::size_t>(row) * sourcePitch;
-    for (int i = 0; i < width_; ++i)
-        expanded_[static_cast<std::size_t>(i)] = Expand(line[i]);
-    std::uint32_t* out = scaled_[slot].data();
-    const std::uint32_t* e = expanded_.data();
-    const std::size_t n = columns_.size();
-    for (std::size_t j = 0; j < n; ++j) {
-        const Tap t = columns_[j];
-        out[j] = t.Weight == 0 ? e[t.First] : Mix(e[t.First], e[t.First + 1], t.Weight);
+    if (scaledRow_[row & 3] == row)
+        return scaled_[row & 3].data();
+    const int upper = row & ~1;
+    const int lower = std::min(upper + 1, height_ - 1);
+    const std::uint16_t* top = source + static_cast<std::size_t>(upper) * sourcePitch;
+    const std::uint16_t* bottom = source + static_cast<std::size_t>(lower) * sourcePitch;
+
+    // The two source rows side by side.
+    std::uint16_t* line = line_.data();
+    const auto width = static_cast<std::size_t>(width_);
+    std::size_t i = 0;
+    for (; i + LaneCount <= width; i += LaneCount) {
+        const Lanes a = Load(top + i);
+        const Lanes b = Load(bottom + i);
+        Store(line + 2 * i, __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11));
+        Store(line + 2 * i + LaneCount, __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15));
     }
-    scaledRow_[slot] = row;
-    return out;
+    for (; i < width; ++i) {
+        line[2 * i] = top[i];
+        line[2 * i + 1] = bottom[i];
+    }
+
+    // The edge columns: each one's left and right pixels of both rows
+    // gathered with one load, then four columns (eight pixels) mixed at once.
+    const std::size_t mixed = mixedFirst_.size();
+    const std::uint32_t* first = mixedFirst_.data();
+    const std::uint16_t* weight = mixedWeight_.data();
+    std::uint16_t* pairs = pairs_.data();
+    for (std::size_t k = 0; k < mixed; ++k)
+        std::memcpy(pairs + 4 * k, line + 2 * first[k], 4 * sizeof *pairs);
+    std::uint16_t* mixedOut = line + 2 * width;
+    for (std::size_t k = 0; k < mixed; k += LaneCount / 2) {
+        const Lanes x = Load(pairs + 4 * k);
+        const Lanes y = Load(pairs + 4 * k + LaneCount);
+        const Lanes left = __builtin_shufflevector(x, y, 0, 1, 4, 5, 8, 9, 12, 13);
+        const Lanes right = __builtin_shufflevector(x, y, 2, 3, 6, 7, 10, 11, 14, 15);
+        Store(mixedOut + 2 * k, Mix(left, right, Load(weight + 2 * k)));
+    }
+
+    // Every output column picks its pixel of both rows with one load.
+    const std::uint32_t* pick = columnPick_.data();
+    const std::size_t n = columnPick_.size();
+    std::uint16_t* picked = picked_.data();
+    for (std::size_t j = 0; j < n; ++j)
+        std::memcpy(picked + 2 * j, line + 2 * pick[j], 2 * sizeof *picked);
+
+    // And the two rows are taken apart.
+    std::uint16_t* upperOut = scaled_[upper & 3].data();
+    std::uint16_t* lowerOut = scaled_[(upper + 1) & 3].data();
+    std::size_t j = 0;
+    for (; j + LaneCount <= n; j += LaneCount) {
+        const Lanes x = Load(picked + 2 * j);
+        const Lanes y = Load(picked + 2 * j + LaneCount);
+        Store(upperOut + j, __builtin_shufflevector(x, y, 0, 2, 4, 6, 8, 10, 12, 14));
+        Store(lowerOut + j, __builtin_shufflevector(x, y, 1, 3, 5, 7, 9, 11, 13, 15));
+    }
+    for (; j < n; ++j) {
+        upperOut[j] = picked[2 * j];
+        lowerOut[j] = picked[2 * j + 1];
+    }
+    scaledRow_[upper & 3] = upper;
+    scaledRow_[(upper + 1) & 3] = upper + 1; // past the last row when there is no lower one: never asked for
+    return scaled_[row & 3].data();
 }
 
 void SharpScaler::Scale(const std::uint16_t* source, int sourcePitch, std::uint16_t* out, int outPitch)
 {
     // The source may have changed since the last call.
-    scaledRow_[0] = scaledRow_[1] = -1;
-    const std::size_t n = columns_.size();
+    std::fill(std::begin(scaledRow_), std::end(scaledRow_), -1);
+    const std::size_t n = columnPick_.size();
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const Tap t = rows_[r];
         std::uint16_t* line = out + r * static_cast<std::size_t>(outPitch);
-        // Slots alternate with the source row's parity, so the pair a row
-        // mixes never evicts itself.
-        const std::uint32_t* a = ScaledRow(source, sourcePitch, t.First, t.First & 1);
+        const std::uint16_t* a = ScaledRow(source, sourcePitch, t.First);
         if (t.Weight == 0) {
-            for (std::size_t j = 0; j < n; ++j)
-                line[j] = Pack(a[j]);
+            std::memcpy(line, a, n * sizeof *line);
             continue;
         }
-        const std::uint32_t* b = ScaledRow(source, sourcePitch, t.First + 1, (t.First + 1) & 1);
-        const std::uint32_t w = t.Weight;
-        for (std::size_t j = 0; j < n; ++j)
-            line[j] = Pack(Mix(a[j], b[j], w));
+        const std::uint16_t* b = ScaledRow(source, sourcePitch, t.First + 1);
+        MixRows(a, b, static_cast<std::uint16_t>(t.Weight), line, n);
     }
 }
 

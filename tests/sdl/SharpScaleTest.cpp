@@ -87,4 +87,44 @@ TEST(SharpScaler, ChannelsMixWithoutSpilling)
     EXPECT_EQ(blue[1], 0x000F);
 }
 
+// One output pixel worked out on its own from the taps: across first, each
+// channel rounded down, then down the same way.
+std::uint16_t MixedByHand(std::uint16_t a, std::uint16_t b, std::uint32_t w)
+{
+    const auto channel = [&](int shift, int bits) {
+        const std::uint32_t mask = (1u << bits) - 1;
+        const std::uint32_t x = (a >> shift) & mask, y = (b >> shift) & mask;
+        return ((x * (32 - w) + y * w) / 32) << shift;
+    };
+    return static_cast<std::uint16_t>(channel(11, 5) | channel(5, 6) | channel(0, 5));
+}
+
+TEST(SharpScaler, EveryPixelIsItsTapsMixedAcrossThenDown)
+{
+    // Odd sizes too: a last source row without a neighbour below, rows not a
+    // whole number of vector lanes; and the program's own 800x600 onto 1024x768.
+    const int sizes[][4] = {{800, 600, 1024, 768}, {13, 7, 29, 17}, {9, 11, 16, 30}, {31, 3, 40, 2}};
+    for (const auto& s : sizes) {
+        const int w = s[0], h = s[1], ow = s[2], oh = s[3];
+        const auto source = Pattern(w, h);
+        const auto out = Scaled(source, w, h, ow, oh);
+        const auto columns = SharpScaler::Taps(w, ow);
+        const auto rows = SharpScaler::Taps(h, oh);
+        const auto across = [&](int row, int x) {
+            const SharpScaler::Tap c = columns[static_cast<std::size_t>(x)];
+            const std::size_t at = static_cast<std::size_t>(row) * w + c.First;
+            return c.Weight == 0 ? source[at] : MixedByHand(source[at], source[at + 1], c.Weight);
+        };
+        for (int y = 0; y < oh; ++y)
+            for (int x = 0; x < ow; ++x) {
+                const SharpScaler::Tap r = rows[static_cast<std::size_t>(y)];
+                const std::uint16_t expected = r.Weight == 0 ? across(r.First, x)
+                                                             : MixedByHand(across(r.First, x),
+                                                                           across(r.First + 1, x), r.Weight);
+                ASSERT_EQ(out[static_cast<std::size_t>(y) * ow + x], expected)
+                    << w << "x" << h << " onto " << ow << "x" << oh << " at " << x << "," << y;
+            }
+    }
+}
+
 } // namespace
