@@ -4,6 +4,10 @@
 // SDL showing an 800x600 RGB565 frame the fastest way it can on the same
 // driver (a streaming texture, updated, copied 1:1 and presented). BM_Tick
 // reports tick/bare (target <= 1.3).
+// The dummy driver's screen is 1024x768, so the program's 800x600 picture is
+// scaled on the way (BM_Tick/800/600). BM_Tick/1024/768 asks the display for
+// that mode instead, so the picture goes out 1:1, against a bare 1024x768
+// present: the cost of the program without the scaling.
 
 #include <benchmark/benchmark.h>
 
@@ -28,14 +32,15 @@ struct BarePresent {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    std::vector<std::uint16_t> frame = std::vector<std::uint16_t>(800 * 600, 0x7BEF);
+    int width, height;
+    std::vector<std::uint16_t> frame;
 
-    BarePresent()
+    BarePresent(int w, int h) : width(w), height(h), frame(static_cast<std::size_t>(w) * h, 0x7BEF)
     {
-        window = SDL_CreateWindow("bare", 0, 0, 800, 600, SDL_WINDOW_SHOWN);
+        window = SDL_CreateWindow("bare", 0, 0, w, h, SDL_WINDOW_SHOWN);
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                    800, 600);
+        texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
     }
     ~BarePresent()
     {
@@ -45,7 +50,7 @@ struct BarePresent {
     }
     void Show()
     {
-        SDL_UpdateTexture(texture, nullptr, frame.data(), 800 * 2);
+        SDL_UpdateTexture(texture, nullptr, frame.data(), width * 2);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
@@ -69,11 +74,13 @@ void BM_Tick(benchmark::State& state)
     {
         TApplication application(bundle, "/usr/bin/Project1");
         auto form = std::make_unique<TForm1>(application);
+        form->DXDraw1->Display.Width = static_cast<int>(state.range(0));
+        form->DXDraw1->Display.Height = static_cast<int>(state.range(1));
         Form1 = form.get();
         application.SetMainForm(form.get());
         form->CreateWindowHandle();
         form->Show();
-        BarePresent bare;
+        BarePresent bare(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 
         // One tick: passes until the next idle pass has run.
         auto tick = [&] {
@@ -106,6 +113,6 @@ void BM_Tick(benchmark::State& state)
     }
     FinalizeUnit1();
 }
-BENCHMARK(BM_Tick)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick)->Args({800, 600})->Args({1024, 768})->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -171,15 +171,23 @@ void SdlDisplay::ClearScreen()
 // Puts the whole logical screen into the texture, scaled when it must be.
 bool SdlDisplay::UploadAll()
 {
-    if (!texture_ || logical_.empty())
+    if (logical_.empty())
+        return false;
+    return Upload(logical_.data(), screenWidth_);
+}
+
+// Puts a whole screen's worth of pixels (pitch in pixels) into the texture.
+bool SdlDisplay::Upload(const std::uint16_t* source, int pitch)
+{
+    if (!texture_)
         return false;
     if (!scaler_)
-        return SDL_UpdateTexture(texture_, nullptr, logical_.data(), screenWidth_ * 2) == 0;
+        return SDL_UpdateTexture(texture_, nullptr, source, pitch * 2) == 0;
     void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
+    int texturePitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &texturePitch) != 0)
         return false;
-    scaler_->Scale(logical_.data(), screenWidth_, static_cast<std::uint16_t*>(pixels), pitch / 2);
+    scaler_->Scale(source, pitch, static_cast<std::uint16_t*>(pixels), texturePitch / 2);
     SDL_UnlockTexture(texture_);
     return true;
 }
@@ -228,25 +236,31 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
         return false;
     if (!Layout())
         return false;
-    // The part of the picture that lies on the logical screen.
-    const long long left = std::max<long long>(x, 0);
-    const long long top = std::max<long long>(y, 0);
-    const long long right = std::min<long long>(static_cast<long long>(x) + width, screenWidth_);
-    const long long bottom = std::min<long long>(static_cast<long long>(y) + height, screenHeight_);
-    if (left < right && top < bottom) {
-        const std::uint16_t* from =
-            pixels + static_cast<std::size_t>(top - y) * pitch + static_cast<std::size_t>(left - x);
-        for (long long row = top; row < bottom; ++row)
-            std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + left],
-                        from + static_cast<std::size_t>(row - top) * pitch,
-                        static_cast<std::size_t>(right - left) * 2);
-        if (!scaler_) {
-            const SDL_Rect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                                static_cast<int>(bottom - top)};
-            if (SDL_UpdateTexture(texture_, &area, from, pitch * 2) != 0)
-                return false;
-        } else if (!UploadAll()) {
+    if (x == 0 && y == 0 && width == screenWidth_ && height == screenHeight_) {
+        // The whole screen at once, as every frame is: straight from the
+        // picture, with no copy of it kept.
+        if (!Upload(pixels, pitch))
             return false;
+        logicalCurrent_ = false;
+    } else {
+        // The part of the picture that lies on the logical screen, over what
+        // the screen holds; what was shown whole is not kept, so that is black.
+        if (!logicalCurrent_)
+            std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
+        logicalCurrent_ = true;
+        const long long left = std::max<long long>(x, 0);
+        const long long top = std::max<long long>(y, 0);
+        const long long right = std::min<long long>(static_cast<long long>(x) + width, screenWidth_);
+        const long long bottom = std::min<long long>(static_cast<long long>(y) + height, screenHeight_);
+        if (left < right && top < bottom) {
+            const std::uint16_t* from = pixels + static_cast<std::size_t>(top - y) * pitch +
+                                        static_cast<std::size_t>(left - x);
+            for (long long row = top; row < bottom; ++row)
+                std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + left],
+                            from + static_cast<std::size_t>(row - top) * pitch,
+                            static_cast<std::size_t>(right - left) * 2);
+            if (!UploadAll())
+                return false;
         }
     }
     if (clearBars_ || !keepsPixels_) {

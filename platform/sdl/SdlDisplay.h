@@ -65,6 +65,7 @@ private:
     void DestroyScreen();
     bool Layout();
     bool UploadAll();
+    bool Upload(const std::uint16_t* source, int pitch);
 
     std::function<SDL_Window*()> window_;
     std::optional<DisplayMode> mode_;
@@ -72,6 +73,8 @@ private:
     // The logical screen, kept here: a picture smaller than the screen leaves
     // the rest as it was.
     std::vector<std::uint16_t> logical_;
+    // Whether logical_ holds what the screen shows (not after a whole picture).
+    bool logicalCurrent_ = true;
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     // RGB565, streaming: the logical screen itself at 1:1, else its scaled copy.

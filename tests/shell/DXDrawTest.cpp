@@ -229,16 +229,35 @@ TEST_F(DXDrawFixture, PresentDuringARestorePassDoesNothing)
     EXPECT_EQ(display.Shown.size(), 1u);
 }
 
-TEST_F(DXDrawFixture, LostSurfacesAreRestoredClearedAndShownInTheSamePresent)
+TEST_F(DXDrawFixture, ReportedLostSurfacesAreRestoredClearedAndShownAtOnce)
 {
     dx.WindowShown();
     dx.BackBuffer()->Fill(0x4321);
     dx.Present();
     ASSERT_EQ(display.Shown.size(), 1u);
 
-    // Another program took the screen.
+    // Another program took the screen, and the platform says so: the display
+    // repaints there and then, which restores.
     display.Lost = true;
+    listener.Heard.clear();
+    const int clears = display.Clears;
     dx.SurfacesLost();
+    EXPECT_EQ(display.Restores, 1);
+    EXPECT_FALSE(display.Lost);
+    EXPECT_EQ(display.Clears, clears + 1);
+    EXPECT_EQ(listener.Heard, (std::vector<std::string>{"ready"}));
+    ASSERT_EQ(display.Shown.size(), 2u);
+    EXPECT_TRUE(AllPixels(display.Shown.back().Pixels, 0));
+    EXPECT_NO_THROW(dx.DrawingCanvas().TextOut(0, 0, "x"));
+}
+
+TEST_F(DXDrawFixture, LostSurfacesAreRestoredClearedAndShownInTheSamePresent)
+{
+    dx.WindowShown();
+    dx.Present();
+    ASSERT_EQ(display.Shown.size(), 1u);
+
+    display.Lost = true; // the device knows; no message came
     dx.FillSurface(0x1111); // no effect on a lost surface
     EXPECT_THROW(dx.DrawingCanvas().TextOut(0, 0, "x"), EInvalidOperation);
     listener.Heard.clear();
