@@ -12,9 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -25,7 +22,8 @@
 
 #include "assets/Assets.h"
 #include "assets/Pictures.h"
-#include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/SdlReference.h"
 #include "platform/sdl/SdlText.h"
 #include "render/Canvas.h"
 #include "render/ColorConversion.h"
@@ -95,101 +93,16 @@ struct Floor {
 
 // SDL2's own way: textures and SDL_RenderCopyEx on the software renderer.
 struct Peer {
-    SDL_Surface* target = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* back = nullptr;
-    SDL_Texture* tank = nullptr;
-    TTF_Font* font = nullptr;
-    SDL_Texture* texts[2] = {nullptr, nullptr};
-    SDL_Rect textRects[2];
-    bool ok = false;
+    TDirectDrawSurface back = MakeBack();
+    TDirectDrawSurface tank = MakeTank();
+    platform::sdl::SdlSoftwareFrame frame{back.Pixels(), tank.Pixels(), tank.Width(), tank.Height(),
+                                          tank.ColorKey(), Heading};
+    bool ok = frame.Ok();
+    using Texts = platform::sdl::SdlSoftwareFrame::Texts;
 
-    static SDL_Surface* SurfaceOf(const TDirectDrawSurface& s)
+    void Frame(Texts texts = Texts::MadeOnce)
     {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, s.Width(), s.Height(), 16, SDL_PIXELFORMAT_RGB565);
-        if (!surface)
-            return nullptr;
-        for (int y = 0; y < s.Height(); ++y)
-            std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch, s.Row(y),
-                        static_cast<std::size_t>(s.Width()) * 2);
-        return surface;
-    }
-
-    Peer()
-    {
-        if (TTF_Init() != 0)
-            return;
-        target = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 16, SDL_PIXELFORMAT_RGB565);
-        renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
-        if (!renderer)
-            return;
-        SDL_Surface* backSurface = SurfaceOf(MakeBack());
-        SDL_Surface* tankSurface = SurfaceOf(MakeTank());
-        if (!backSurface || !tankSurface)
-            return;
-        SDL_SetColorKey(tankSurface, SDL_TRUE, render::ColorToRgb565(clWhite));
-        back = SDL_CreateTextureFromSurface(renderer, backSurface);
-        tank = SDL_CreateTextureFromSurface(renderer, tankSurface);
-        SDL_FreeSurface(backSurface);
-        SDL_FreeSurface(tankSurface);
-        const auto data = assets::Font();
-        font = TTF_OpenFontRW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1, 13);
-        if (!back || !tank || !font)
-            return;
-        // The texts are made once, as a careful SDL2 program would.
-        const char* strings[2] = {"41", "fps:60"};
-        const SDL_Point at[2] = {{250, 570}, {50, 570}};
-        for (int i = 0; i < 2; ++i) {
-            SDL_Surface* s = TTF_RenderUTF8_Solid(font, strings[i], SDL_Color{255, 255, 255, 255});
-            if (!s)
-                return;
-            texts[i] = SDL_CreateTextureFromSurface(renderer, s);
-            textRects[i] = {at[i].x, at[i].y, s->w, s->h};
-            SDL_FreeSurface(s);
-            if (!texts[i])
-                return;
-        }
-        ok = true;
-    }
-    ~Peer()
-    {
-        for (SDL_Texture* t : texts)
-            if (t)
-                SDL_DestroyTexture(t);
-        if (tank)
-            SDL_DestroyTexture(tank);
-        if (back)
-            SDL_DestroyTexture(back);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (target)
-            SDL_FreeSurface(target);
-        if (font)
-            TTF_CloseFont(font);
-        TTF_Quit();
-    }
-
-    // With renderText the two texts are rendered and made into textures on
-    // every frame, as many SDL2 programs do.
-    void Frame(bool renderText = false)
-    {
-        if (renderText) {
-            const char* strings[2] = {"41", "fps:60"};
-            for (int i = 0; i < 2; ++i) {
-                SDL_Surface* s = TTF_RenderUTF8_Solid(font, strings[i], SDL_Color{255, 255, 255, 255});
-                SDL_DestroyTexture(texts[i]);
-                texts[i] = SDL_CreateTextureFromSurface(renderer, s);
-                SDL_FreeSurface(s);
-            }
-        }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, back, nullptr, nullptr);
-        const SDL_Rect tankRect{400 - 20, 300 - 23, 41, 46};
-        SDL_RenderCopyEx(renderer, tank, nullptr, &tankRect, Heading * 360.0 / 256.0, nullptr, SDL_FLIP_NONE);
-        for (int i = 0; i < 2; ++i)
-            SDL_RenderCopy(renderer, texts[i], nullptr, &textRects[i]);
-        SDL_RenderFlush(renderer);
+        frame.Frame(texts);
         benchmark::ClobberMemory();
     }
 };
@@ -247,7 +160,7 @@ void BM_PeerTextEachFrame(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        peer.Frame(true);
+        peer.Frame(Peer::Texts::RenderedEachFrame);
 }
 BENCHMARK(BM_PeerTextEachFrame);
 
@@ -287,28 +200,25 @@ BENCHMARK(BM_Ratios)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // SDL's video on the dummy driver with one window, for the present figures.
 struct DummyScreen {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::sdl::SdlDisplay> display;
+    std::unique_ptr<platform::sdl::SdlPlatform> sdl;
+    platform::IDisplayDevice* display = nullptr;
     bool ok = false;
 
     explicit DummyScreen(platform::DisplayMode mode)
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        sdl = std::make_unique<platform::sdl::SdlPlatform>();
+        if (!sdl->Ok())
             return;
-        window = SDL_CreateWindow("bench", 0, 0, Width, Height, SDL_WINDOW_BORDERLESS);
-        if (!window)
-            return;
-        display = std::make_unique<platform::sdl::SdlDisplay>([this] { return window; });
-        ok = display->Open() == platform::OpenResult::Ok && display->SetMode(mode) && display->MakeScreen();
-    }
-    ~DummyScreen()
-    {
-        display.reset();
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        platform::Platform bundle = sdl->Bundle();
+        display = &bundle.Display;
+        platform::WindowSettings settings;
+        settings.ClientWidth = Width;
+        settings.ClientHeight = Height;
+        if (mode.Width == 0)
+            mode = platform::sdl::DesktopMode();
+        ok = bundle.Window.Create(settings) && display->Open() == platform::OpenResult::Ok &&
+             display->SetMode(mode) && display->MakeScreen();
     }
 };
 
@@ -331,17 +241,7 @@ void BM_Present800x600Sharp(benchmark::State& state) { PresentBench(state, {800,
 BENCHMARK(BM_Present800x600Sharp)->Unit(benchmark::kMicrosecond);
 
 // The desktop's own size: 1:1.
-void BM_PresentOneToOne(benchmark::State& state)
-{
-    SDL_DisplayMode desktop{};
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
-        state.SkipWithError("no SDL dummy display");
-        return;
-    }
-    PresentBench(state, {desktop.w, desktop.h, 16});
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
+void BM_PresentOneToOne(benchmark::State& state) { PresentBench(state, {}); }
 BENCHMARK(BM_PresentOneToOne)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -22,39 +20,11 @@
 #include "platform/UnpacedDisplay.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/SdlReference.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// SDL's plainest way to put a 16-bit frame on the screen.
-struct BarePresent {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int width, height;
-    std::vector<std::uint16_t> frame;
-
-    BarePresent(int w, int h) : width(w), height(h), frame(static_cast<std::size_t>(w) * h, 0x7BEF)
-    {
-        window = SDL_CreateWindow("bare", 0, 0, w, h, SDL_WINDOW_SHOWN);
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
-    }
-    ~BarePresent()
-    {
-        SDL_DestroyTexture(texture);
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
-    }
-    void Show()
-    {
-        SDL_UpdateTexture(texture, nullptr, frame.data(), width * 2);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
-    }
-};
 
 void BM_Tick(benchmark::State& state)
 {
@@ -80,7 +50,10 @@ void BM_Tick(benchmark::State& state)
         application.SetMainForm(form.get());
         form->CreateWindowHandle();
         form->Show();
-        BarePresent bare(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        const int width = static_cast<int>(state.range(0));
+        const int height = static_cast<int>(state.range(1));
+        platform::sdl::SdlBarePresent bare(width, height);
+        const std::vector<std::uint16_t> frame(static_cast<std::size_t>(width) * height, 0x7BEF);
 
         // One tick: passes until the next idle pass has run.
         auto tick = [&] {
@@ -90,7 +63,7 @@ void BM_Tick(benchmark::State& state)
         };
         for (int i = 0; i < 50; ++i) {
             tick();
-            bare.Show();
+            bare.Show(frame.data());
         }
         Clock::duration tickTime{}, bareTime{};
         long long n = 0;
@@ -98,7 +71,7 @@ void BM_Tick(benchmark::State& state)
             const auto t0 = Clock::now();
             tick();
             const auto t1 = Clock::now();
-            bare.Show();
+            bare.Show(frame.data());
             const auto t2 = Clock::now();
             tickTime += t1 - t0;
             bareTime += t2 - t1;
