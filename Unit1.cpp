@@ -77,7 +77,7 @@ TForm1::TForm1(TApplication& application) : TForm(application)
     });
 
     DXInput1 = std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.Window);
-    application.HookMainWindow([this](const TMessage& message) {
+    inputHook_ = application.HookMainWindow([this](const TMessage& message) {
         if (message.Kind == TMessageKind::ActivateApp)
             DXInput1->ApplicationActivated();
         else if (message.Kind == TMessageKind::DeactivateApp)
@@ -107,6 +107,7 @@ TForm1::~TForm1()
 {
     DestroyWindowHandle();
     DXDraw1.reset();
+    Application().UnhookMainWindow(inputHook_);
     DXInput1.reset();
     DXImageList1.reset();
     DXTimer1.reset();

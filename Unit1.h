@@ -39,6 +39,7 @@ public:
 
 private:
     void Loaded();
+    int inputHook_ = 0; // DXInput1's watch on the application's notices
 };
 
 extern TForm1* Form1;
