@@ -131,6 +131,12 @@ TEST(Display, OnA1280x720ScreenThePictureStands4to3BetweenBlackBars)
     std::string where;
     std::vector<std::uint16_t> screen;
     const bool shown = e2e::WaitFor(10s, [&] {
+        // A window manager may leave a new full-screen window without the
+        // focus (the program then waits, inactive, as it should): give it the
+        // focus as a user would, by activating it.
+        const unsigned long window = server.WindowOf(program->Pid());
+        if (window != 0 && server.FocusWindow() != window)
+            server.Activate(window);
         screen = server.Screen();
         worst = 0;
         for (int by = 0; by < 15; ++by)
