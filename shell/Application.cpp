@@ -100,9 +100,10 @@ void TApplication::Dispatch(const platform::Event& event)
     using platform::EventKind;
     switch (event.Kind) {
     case EventKind::FocusGained:
-        SetActive(true);
+        CameToFront();
         return;
     case EventKind::FocusLost:
+        inFront_ = false;
         SetActive(false);
         return;
     case EventKind::Shown:
@@ -149,6 +150,18 @@ void TApplication::SetActive(bool active)
         return;
     active_ = active;
     PostAppMessage({active ? TMessageKind::ActivateApp : TMessageKind::DeactivateApp});
+}
+
+void TApplication::CameToFront()
+{
+    // The flag is already true when the program first comes to the front, yet
+    // the notice is posted all the same: the clock starts measuring from this
+    // moment rather than from the end of loading.
+    if (inFront_)
+        return;
+    inFront_ = true;
+    active_ = true;
+    PostAppMessage({TMessageKind::ActivateApp});
 }
 
 void TApplication::DispatchToApp(const TMessage& message)

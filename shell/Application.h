@@ -35,6 +35,7 @@ public:
     std::string Title;
 
     // True from creation; afterwards true while this program has the focus.
+    // A program that never comes to the front stays active.
     bool Active() const { return active_; }
     bool Terminated() const { return terminated_; }
 
@@ -78,10 +79,16 @@ private:
     void Dispatch(const platform::Event& event);
     void DispatchToApp(const TMessage& message);
     void SetActive(bool active);
+    // Activation passing from another program to this one (the window took
+    // the focus): the flag becomes true and the activation notice is posted.
+    void CameToFront();
 
     platform::Platform& platform_;
     TForm* mainForm_ = nullptr;
     bool active_ = true;
+    // Whether one of our windows holds the focus, as far as the platform has
+    // told; false until the first focus gain.
+    bool inFront_ = false;
     bool terminated_ = false;
     bool quitPosted_ = false;
     std::deque<TMessage> posted_;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <string>
 
 #include "Harness.h"
@@ -93,6 +95,57 @@ TEST(Display, At800x600TheScreenShowsTheFirstFrame)
             "convert '" + ppm + "' -strip '" + std::string(PROJECT1_DOCS) + "/screenshot.png'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
+}
+
+// The frame-rate reading on a screen showing the start pose, if it is one
+// of those drawn in fpsFrames (index = the reading).
+std::optional<int> ReadFps(const std::vector<std::uint16_t>& screen,
+                           const std::vector<std::vector<std::uint16_t>>& fpsFrames)
+{
+    for (std::size_t n = 0; n < fpsFrames.size(); ++n)
+        if (e2e::DifferencesIn(screen, fpsFrames[n], 800, e2e::FpsArea) == 0)
+            return static_cast<int>(n);
+    return std::nullopt;
+}
+
+// The first measurement counts from the moment the program came to the front,
+// so it reads what the later ones read, not less for the start-up time.
+TEST(Display, TheFirstFrameRateReadingIsTheSteadyOne)
+{
+    e2e::XServer server(800, 600);
+    ASSERT_TRUE(server.Ok());
+    e2e::WindowManager wm(server);
+    ASSERT_TRUE(wm.Ok());
+    e2e::ExpectedPictures expected;
+    std::vector<std::vector<std::uint16_t>> fpsFrames;
+    for (int n = 0; n <= 120; ++n)
+        fpsFrames.push_back(expected.Frame(e2e::Pose{}, n));
+    auto program = e2e::StartProgram(server);
+
+    // The first non-zero reading, then what it reads three seconds on.
+    std::optional<int> first, steady;
+    std::vector<std::uint16_t> screen;
+    const auto read = [&] {
+        if (const unsigned long window = server.WindowOf(program->Pid());
+            window != 0 && server.FocusWindow() != window)
+            server.Activate(window); // as a user would, if the window manager did not
+        screen = server.Screen();
+        return ReadFps(screen, fpsFrames);
+    };
+    ASSERT_TRUE(e2e::WaitFor(15s, [&] {
+        const auto fps = read();
+        if (fps && *fps != 0)
+            first = fps;
+        return first.has_value();
+    })) << "no frame-rate reading; screen kept as "
+        << e2e::KeepForInspection("fps-first", screen, 800, 600) << "; " << program->Stderr();
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < until)
+        if (const auto fps = read())
+            steady = fps;
+    ASSERT_TRUE(steady);
+    std::cout << "first reading " << *first << ", steady " << *steady << std::endl;
+    EXPECT_LE(std::abs(*first - *steady), 1);
 }
 
 // Mean colour of a block, as 8-bit red, green and blue.

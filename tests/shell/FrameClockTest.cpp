@@ -142,6 +142,48 @@ TEST(FrameClock, StartedInTheBackgroundStillTicks)
     EXPECT_EQ(rig.lags.size(), 1u);
 }
 
+TEST(FrameClock, FirstMeasurementCountsFromComingToTheFront)
+{
+    ClockRig rig;
+    int notices = 0;
+    rig.app.HookMainWindow([&](const TMessage& message) {
+        if (message.Kind == TMessageKind::ActivateApp)
+            ++notices;
+    });
+    // Loading ended at 0; showing the window and making the screen take
+    // 300 ms before the window gets the focus.
+    rig.At(300);
+    rig.fake.Window.Push(platform::EventKind::FocusGained);
+    rig.app.HandleMessage(); // the focus posts the activation notice...
+    rig.app.HandleMessage(); // ...which resumes the clock at 300
+    EXPECT_EQ(notices, 1) << "coming to the front posts the notice although the flag was true";
+
+    int ticks = 0;
+    std::uint64_t t = 300;
+    do {
+        t += 16;
+        rig.TickAt(t);
+        ++ticks;
+        ASSERT_LT(t, 2000u);
+    } while (rig.fps.back() == 0);
+    EXPECT_EQ(t, 1308u) << "the window opens at the focus, not at the end of loading";
+    EXPECT_EQ(ticks, 63);
+    EXPECT_EQ(rig.fps.back(), 62); // 63 ticks in 1008 ms: 62.5, to the even neighbour
+
+    // The focus arriving again while already in front posts nothing.
+    rig.fake.Window.Push(platform::EventKind::FocusGained);
+    rig.app.HandleMessage();
+    rig.app.HandleMessage();
+    EXPECT_EQ(notices, 1);
+    // Leaving and coming back posts both notices again.
+    rig.fake.Window.Push(platform::EventKind::FocusLost);
+    rig.fake.Window.Push(platform::EventKind::FocusGained);
+    for (int i = 0; i < 4; ++i)
+        rig.app.HandleMessage();
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(rig.timer.Running());
+}
+
 TEST(FrameClock, DestructionEmptiesTheIdleSlot)
 {
     FakePlatform fake;
