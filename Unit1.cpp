@@ -91,6 +91,8 @@ TForm1::TForm1(TApplication& application) : TForm(application)
 
     DXTimer1 = std::make_unique<TDXTimer>(application);
     DXTimer1->Interval = 0;
+    // Ticks start as late before each refresh as the display finds safe.
+    DXTimer1->Schedule = DXDraw1.get();
     DXTimer1->OnTimer = [this](TObject& sender, int lagCount) { DXTimer1Timer(sender, lagCount); };
 
     Loaded();

@@ -70,6 +70,9 @@ public:
     virtual bool PollEvent(Event& event) = 0;
     // Blocks until an event is waiting, without taking it.
     virtual void WaitEvent() = 0;
+    // The same, for at most ms milliseconds (the frame clock waiting for its
+    // next tick to be due).
+    virtual void WaitEventTimeout(int ms) = 0;
     // Whether the window has the input focus at this moment.
     virtual bool HasFocus() = 0;
     virtual int ClientWidth() = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // A display device that passes everything to another one but says that
-// showing a picture already waits for the refresh, so the display component
-// never waits itself: frames go out as fast as they are made. Used by the soak
-// run and the benchmarks, which want ticks back to back.
+// showing a picture already waits for the refresh, and that the refresh comes
+// a million times a second, so the display component never waits itself and
+// never holds a tick back: frames go out as fast as they are made. Used by the
+// soak run and the benchmarks, which want ticks back to back.
 
 #include "platform/Platform.h"
 
@@ -25,7 +26,7 @@ public:
         return inner_.ShowPicture(pixels, pitch, width, height, x, y);
     }
     bool ShowBlocksForRefresh() override { return true; }
-    int RefreshRate() override { return inner_.RefreshRate(); }
+    int RefreshRate() override { return 1'000'000; }
     int PixelsPerInch() override { return inner_.PixelsPerInch(); }
     void Close() override { inner_.Close(); }
 

@@ -256,12 +256,27 @@ void TDXDraw::PresentFrame(VBlank wait)
         x += (componentWidth - backBuffer_->Width()) / 2;
         y += (componentHeight - backBuffer_->Height()) / 2;
     }
-    if (wait == VBlank::Wait && active.Contains(doWaitVBlank))
-        pacer_.Wait(device_.RefreshRate(), device_.ShowBlocksForRefresh()
-                                               ? shell::PlatformPacing::Blocks
-                                               : shell::PlatformPacing::DoesNotBlock);
+    const bool paced = wait == VBlank::Wait && active.Contains(doWaitVBlank);
+    const shell::PlatformPacing pacing = Pacing();
+    if (paced)
+        pacer_.Wait(device_.RefreshRate(), pacing);
     device_.ShowPicture(backBuffer_->Pixels(), backBuffer_->Pitch(), backBuffer_->Width(),
                         backBuffer_->Height(), x, y);
+    if (paced)
+        pacer_.Shown(pacing);
+}
+
+shell::PlatformPacing TDXDraw::Pacing()
+{
+    return device_.ShowBlocksForRefresh() ? shell::PlatformPacing::Blocks
+                                          : shell::PlatformPacing::DoesNotBlock;
+}
+
+std::uint64_t TDXDraw::NextTickDueUs()
+{
+    if (!initialized_ || suspended_ > 0 || !backBuffer_ || !ActiveOptions().Contains(doWaitVBlank))
+        return 0;
+    return pacer_.NextTickDueUs(device_.RefreshRate(), Pacing());
 }
 
 void TDXDraw::Resize(int width, int height)

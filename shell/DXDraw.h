@@ -37,14 +37,14 @@ private:
     int bitCount_ = 16;
 };
 
-class TDXDraw {
+class TDXDraw : public shell::IFrameSchedule {
 public:
     // size gives the component's current width and height: the form's client
     // area, which the component fills.
     TDXDraw(platform::IDisplayDevice& device, platform::IClock& clock, platform::IText& text,
             std::function<std::pair<int, int>()> size);
     // Finalises if still initialised.
-    ~TDXDraw();
+    ~TDXDraw() override;
     TDXDraw(const TDXDraw&) = delete;
     TDXDraw& operator=(const TDXDraw&) = delete;
 
@@ -116,7 +116,16 @@ public:
     // "Surface cannot be made" after finalising when it cannot be made.
     void Resize(int width, int height);
 
+    // ---- the frame clock's schedule ----
+    // With doWaitVBlank in force on an initialised display, the next tick is
+    // due a learned margin before the refresh its picture will be shown at;
+    // otherwise at once.
+    std::uint64_t NextTickDueUs() override;
+    void TickBegins() override { pacer_.TickBegins(); }
+    const shell::TFramePacer& Pacer() const { return pacer_; }
+
 private:
+    shell::PlatformPacing Pacing();
     enum class VBlank { Wait, NoWait };
     void PresentFrame(VBlank wait);
     // Restores the screen and the back buffer, clears both and tells the image

@@ -71,9 +71,33 @@ void TDXTimer::AppMessage(const TMessage& message)
     }
 }
 
+bool TDXTimer::WaitedForSchedule()
+{
+    // The wait's granularity: a tick due in less than this goes now, and the
+    // present waits the rest of the way.
+    constexpr std::uint64_t GrainUs = 1000;
+    // Never wait longer than this at once, whatever the schedule says.
+    constexpr std::uint64_t LongestUs = 100'000;
+    if (!Schedule)
+        return false;
+    const std::uint64_t due = Schedule->NextTickDueUs();
+    const std::uint64_t now = application_.Platform().Clock.Microseconds();
+    if (due <= now || due - now < GrainUs || (waited_ && now == lastWaitUs_)) {
+        waited_ = false;
+        return false;
+    }
+    waited_ = true;
+    lastWaitUs_ = now;
+    const std::uint64_t wait = std::min(due - now, LongestUs);
+    application_.Platform().Window.WaitEventTimeout(static_cast<int>(wait / 1000));
+    return true;
+}
+
 void TDXTimer::Idle(bool& done)
 {
     done = false;
+    if (WaitedForSchedule())
+        return;
     const std::uint32_t now = application_.Platform().Clock.Milliseconds();
     const std::uint32_t elapsed = now - lastTickTime_;
     if (elapsed < Interval)
@@ -89,6 +113,8 @@ void TDXTimer::Idle(bool& done)
         tickCount_ = 0;
         windowStart_ = now;
     }
+    if (Schedule)
+        Schedule->TickBegins();
     if (OnTimer)
         OnTimer(*this, lagCount);
 }

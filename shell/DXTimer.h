@@ -8,6 +8,7 @@
 
 #include "shell/Application.h"
 #include "shell/Classes.h"
+#include "shell/FrameSchedule.h"
 
 // The rate of a measuring window: (ticks * 1000, as a 32-bit product) / span in
 // milliseconds, divided in floating point and rounded half to even.
@@ -27,6 +28,9 @@ public:
     TDXTimerEvent OnTimer;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
+    // Asked at every idle pass when the next tick is due; until then the
+    // pass waits for events instead of ticking. None: every pass ticks.
+    shell::IFrameSchedule* Schedule = nullptr;
 
     std::int32_t FramesPerSecond() const { return framesPerSecond_; }
 
@@ -44,6 +48,9 @@ public:
 private:
     void AppMessage(const TMessage& message);
     void Idle(bool& done);
+    // True when the next tick is not due yet and the pass waited for events
+    // (at most until then) instead.
+    bool WaitedForSchedule();
 
     TApplication& application_;
     int hook_ = 0;
@@ -53,4 +60,8 @@ private:
     std::uint32_t windowStart_ = 0;
     std::int32_t tickCount_ = 0;
     std::int32_t framesPerSecond_ = 0;
+    // The microsecond reading at the last wait for the schedule: a clock
+    // that has not moved since then does not hold the tick back again.
+    bool waited_ = false;
+    std::uint64_t lastWaitUs_ = 0;
 };

@@ -17,11 +17,13 @@ std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, i
 
 void TFramePacer::Wait(int rateHz, PlatformPacing pacing)
 {
+    waitedUs_ = 0;
+    const std::uint64_t now = clock_.Microseconds();
+    presentUs_ = now;
     if (pacing == PlatformPacing::Blocks)
         return;
     if (rateHz <= 0)
         rateHz = DefaultRefreshRate;
-    const std::uint64_t now = clock_.Microseconds();
     if (!started_ || rateHz != rateHz_) {
         started_ = true;
         rateHz_ = rateHz;
@@ -37,6 +39,51 @@ void TFramePacer::Wait(int rateHz, PlatformPacing pacing)
             break;
         clock_.SleepMicroseconds(target - t);
     }
+    const std::uint64_t after = clock_.Microseconds();
+    waitedUs_ = after > now ? after - now : 0;
+}
+
+void TFramePacer::Shown(PlatformPacing pacing)
+{
+    const std::uint64_t now = clock_.Microseconds();
+    if (pacing == PlatformPacing::Blocks) {
+        refreshKnown_ = true;
+        refreshUs_ = now;
+    }
+    if (!ticking_)
+        return;
+    ticking_ = false;
+    if (pacing == PlatformPacing::Blocks) {
+        // The show's own wait for the refresh cannot be told from its work:
+        // the tick's cost is what came before it.
+        margin_.Record(presentUs_ > tickStartUs_ ? presentUs_ - tickStartUs_ : 0);
+        return;
+    }
+    const std::uint64_t spent = now > tickStartUs_ ? now - tickStartUs_ : 0;
+    margin_.Record(spent > waitedUs_ ? spent - waitedUs_ : 0);
+}
+
+std::uint64_t TFramePacer::NextTickDueUs(int rateHz, PlatformPacing pacing)
+{
+    if (rateHz <= 0)
+        rateHz = DefaultRefreshRate;
+    if (pacing == PlatformPacing::Blocks) {
+        if (!refreshKnown_)
+            return 0;
+        const std::uint64_t period = (1'000'000 + static_cast<std::uint64_t>(rateHz) - 1) /
+                                     static_cast<std::uint64_t>(rateHz);
+        return TickStartFor(refreshUs_ + period, margin_.Us());
+    }
+    if (!started_ || rateHz != rateHz_)
+        return 0;
+    return TickStartFor(NextRefreshBoundary(originUs_, clock_.Microseconds(), rateHz), margin_.Us());
+}
+
+void TFramePacer::TickBegins()
+{
+    ticking_ = true;
+    tickStartUs_ = clock_.Microseconds();
+    waitedUs_ = 0;
 }
 
 } // namespace shell

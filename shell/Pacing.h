@@ -2,11 +2,14 @@
 // The display's wait for the vertical blank. The platform's own vsync cannot
 // be trusted to throttle, so Present (TDXDraw) calls TFramePacer::Wait just
 // before it shows a frame: it sleeps until the next refresh boundary of a grid
-// laid at the first present, so frames come at most once per refresh.
+// laid at the first present, so frames come at most once per refresh. The
+// pacer also tells the frame clock when to start the next tick, late enough
+// that the keys it reads are fresh when its picture is shown.
 
 #include <cstdint>
 
 #include "platform/Platform.h"
+#include "shell/FrameSchedule.h"
 
 namespace shell {
 
@@ -30,15 +33,42 @@ public:
     // once and lays the grid. Does nothing when the platform's show already
     // waits for the refresh.
     void Wait(int rateHz, PlatformPacing pacing);
+    // Called right after the picture went to the screen: measures what the
+    // tick cost, and where the platform's show waits for the refresh, takes
+    // this moment as the refresh.
+    void Shown(PlatformPacing pacing);
     // Forgets the grid: the next Wait returns at once (after the display was
     // made again).
-    void Reset() { started_ = false; }
+    void Reset()
+    {
+        started_ = false;
+        refreshKnown_ = false;
+        ticking_ = false;
+    }
+
+    // When the next tick should begin, so that its picture is ready just
+    // before the refresh it is shown at (see FrameSchedule.h); 0 while no
+    // refresh is known yet.
+    std::uint64_t NextTickDueUs(int rateHz, PlatformPacing pacing);
+    // The frame clock is starting a tick now.
+    void TickBegins();
+    const TickMargin& Margin() const { return margin_; }
 
 private:
     platform::IClock& clock_;
     bool started_ = false;
     int rateHz_ = 0;
     std::uint64_t originUs_ = 0;
+    // The last refresh seen, where the platform's show waits for it.
+    bool refreshKnown_ = false;
+    std::uint64_t refreshUs_ = 0;
+    // The tick now being drawn: when it began, when its present came and how
+    // long Wait slept.
+    bool ticking_ = false;
+    std::uint64_t tickStartUs_ = 0;
+    std::uint64_t waitedUs_ = 0;
+    std::uint64_t presentUs_ = 0; // when the present reached Wait
+    TickMargin margin_;
 };
 
 } // namespace shell

@@ -80,6 +80,18 @@ void FakeWindow::WaitEvent()
     clock_.nowUs = std::max(clock_.nowUs, queue_.front().DueUs);
 }
 
+void FakeWindow::WaitEventTimeout(int ms)
+{
+    ++TimedWaits;
+    if (OnTimedWait)
+        OnTimedWait(ms);
+    const std::uint64_t until = clock_.nowUs + static_cast<std::uint64_t>(std::max(ms, 0)) * 1000;
+    if (!queue_.empty() && queue_.front().DueUs < until)
+        clock_.nowUs = std::max(clock_.nowUs, queue_.front().DueUs);
+    else
+        clock_.nowUs = until;
+}
+
 bool FakeMessageBox::ShowError(const std::string& text, const std::string& caption)
 {
     if (!CanShow)
@@ -142,6 +154,8 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
         picture.Pixels.insert(picture.Pixels.end(), pixels + static_cast<std::size_t>(row) * pitch,
                               pixels + static_cast<std::size_t>(row) * pitch + width);
     Shown.push_back(std::move(picture));
+    if (OnShow)
+        OnShow();
     return true;
 }
 

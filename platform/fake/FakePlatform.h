@@ -38,6 +38,9 @@ public:
     void Destroy() override;
     bool PollEvent(Event& event) override;
     void WaitEvent() override;
+    // Moves the clock on to the next event's due time or by ms, whichever
+    // comes first.
+    void WaitEventTimeout(int ms) override;
     bool HasFocus() override { return Focused; }
     int ClientWidth() override { return Settings.ClientWidth; }
     int ClientHeight() override { return Settings.ClientHeight; }
@@ -53,6 +56,9 @@ public:
     bool Focused = true;
     WindowSettings Settings;
     int Waits = 0;
+    int TimedWaits = 0;
+    // Called at every timed wait with its length, before the clock moves.
+    std::function<void(int ms)> OnTimedWait;
     // Set when the loop waited with nothing left to come; a Quit is then queued
     // so that a test can never hang.
     bool WaitedForever = false;
@@ -120,6 +126,9 @@ public:
         std::vector<std::uint16_t> Pixels; // Width*Height, row after row
     };
     std::vector<Picture> Shown;
+    // Called after each picture shown (a test reads the clock, or moves it on
+    // by what a show costs).
+    std::function<void()> OnShow;
     int Clears = 0;
     int Restores = 0;
     std::vector<std::string> Log;

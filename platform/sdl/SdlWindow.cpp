@@ -129,6 +129,8 @@ bool SdlWindow::PollEvent(Event& event)
 
 void SdlWindow::WaitEvent() { SDL_WaitEvent(nullptr); }
 
+void SdlWindow::WaitEventTimeout(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
 bool SdlWindow::Translate(const SDL_Event& in, Event& out)
 {
     switch (in.type) {

@@ -37,6 +37,7 @@ public:
     void Destroy() override;
     bool PollEvent(Event& event) override;
     void WaitEvent() override;
+    void WaitEventTimeout(int ms) override;
     bool HasFocus() override;
     int ClientWidth() override;
     int ClientHeight() override;

@@ -195,7 +195,7 @@ TEST(Frame, FrameRateReadsZeroUntilTheFirstMeasurement)
     // The window opens when the clock resumes, a reading before the first tick.
     EXPECT_GE(rig.tickTimesUs[measured] - rig.tickTimesUs[0], 999'000u);
     EXPECT_LT(rig.tickTimesUs[measured - 1] - rig.tickTimesUs[0], 1'000'000u);
-    EXPECT_EQ(*first, 62);
+    EXPECT_EQ(*first, 61);
     EXPECT_EQ(rig.fpsAtTick.back(), 60);
 
     for (const std::size_t k : {std::size_t{0}, measured - 1, measured, std::size_t{129}}) {

@@ -107,3 +107,128 @@ TEST(TFramePacer, AStoppedClockCannotHangTheWait)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TickSchedule, TickStartsTheMarginBeforeTheBoundary)
+{
+    struct Case {
+        std::uint64_t Boundary, Margin, Expected;
+    };
+    for (const Case c : {Case{16667, 6000, 10667}, Case{16667, 0, 16667}, Case{5000, 6000, 0},
+                         Case{6000, 6000, 0}, Case{3'000'016'667, 2000, 3'000'014'667}})
+        EXPECT_EQ(shell::TickStartFor(c.Boundary, c.Margin), c.Expected) << c.Boundary << " " << c.Margin;
+}
+
+TEST(TickSchedule, TheMarginWidensAtOnceAndNarrowsSlowlyWithinBounds)
+{
+    using shell::TickMargin;
+    struct Step {
+        std::uint64_t CostUs;
+        int Times;
+        std::uint64_t MarginAfter;
+    };
+    // Starting from the safe initial margin.
+    const Step steps[] = {
+        {500, 1, TickMargin::InitialUs - TickMargin::NarrowStepUs},      // quick: a step narrower
+        {500, 200, TickMargin::MinUs},                                    // never below the least
+        {4000, 1, 4000 + TickMargin::AllowanceUs},                        // late: wider at once
+        {500, 10, 4000 + TickMargin::AllowanceUs - 10 * TickMargin::NarrowStepUs},
+        {50'000, 1, TickMargin::MaxUs},                                   // never above the most
+        {500, 1, TickMargin::MaxUs - TickMargin::NarrowStepUs},
+    };
+    TickMargin margin;
+    EXPECT_EQ(margin.Us(), TickMargin::InitialUs);
+    for (const Step& s : steps) {
+        for (int i = 0; i < s.Times; ++i)
+            margin.Record(s.CostUs);
+        EXPECT_EQ(margin.Us(), s.MarginAfter) << s.CostUs << " x" << s.Times;
+    }
+    // A run of dearer ticks holds the margin at their high percentile.
+    for (int i = 0; i < 200; ++i)
+        margin.Record(i % 10 == 0 ? 3000 : 1000);
+    EXPECT_EQ(margin.Us(), 3000 + TickMargin::AllowanceUs);
+}
+
+// The pacer's schedule on the fake clock: the clock waits until the tick is
+// due, the tick works, the present waits the rest of the way.
+struct ScheduledRun {
+    platform::fake::FakeClock clock;
+    shell::TFramePacer pacer{clock};
+    std::vector<std::uint64_t> tickAt, shownAt;
+
+    void Frame(std::uint64_t workUs, shell::PlatformPacing pacing = shell::PlatformPacing::DoesNotBlock,
+               std::uint64_t showUs = 0)
+    {
+        const std::uint64_t due = pacer.NextTickDueUs(60, pacing);
+        clock.nowUs = std::max(clock.nowUs, due);
+        pacer.TickBegins();
+        tickAt.push_back(clock.nowUs);
+        clock.nowUs += workUs;
+        pacer.Wait(60, pacing);
+        if (pacing == shell::PlatformPacing::Blocks)
+            clock.nowUs = shell::NextRefreshBoundary(0, clock.nowUs, 60); // the show waits
+        clock.nowUs += showUs;
+        shownAt.push_back(clock.nowUs);
+        pacer.Shown(pacing);
+    }
+};
+
+TEST(TickSchedule, EachTickBeginsWithinTheMarginBeforeTheRefreshItIsShownAt)
+{
+    ScheduledRun run;
+    EXPECT_EQ(run.pacer.NextTickDueUs(60, shell::PlatformPacing::DoesNotBlock), 0u)
+        << "no refresh known yet: at once";
+    run.Frame(300); // lays the grid at 300
+    for (int i = 0; i < 300; ++i)
+        run.Frame(700);
+    for (std::size_t i = 1; i < run.tickAt.size(); ++i) {
+        const std::uint64_t boundary = run.shownAt[i];
+        EXPECT_EQ(boundary, shell::NextRefreshBoundary(300, run.shownAt[i - 1], 60)) << i;
+        EXPECT_LE(boundary - run.tickAt[i], shell::TickMargin::InitialUs) << i;
+    }
+    // Quick ticks have taken the margin down to what they cost and the allowance.
+    EXPECT_EQ(run.pacer.Margin().Us(), 700 + shell::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 700 + shell::TickMargin::AllowanceUs);
+
+    // A tick that overruns its margin is shown a refresh later, never two in
+    // one refresh, and the next tick starts earlier.
+    const std::uint64_t before = run.shownAt.back();
+    run.Frame(5000);
+    const std::uint64_t missed = shell::NextRefreshBoundary(300, before, 60);
+    EXPECT_EQ(run.shownAt.back(), shell::NextRefreshBoundary(300, missed, 60))
+        << "the refresh it missed is skipped";
+    EXPECT_EQ(run.pacer.Margin().Us(), 5000 + shell::TickMargin::AllowanceUs);
+    run.Frame(700);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 5000 + shell::TickMargin::AllowanceUs);
+}
+
+TEST(TickSchedule, WherePresentsBlockTheRefreshIsWhenTheyReturn)
+{
+    ScheduledRun run;
+    const auto blocks = shell::PlatformPacing::Blocks;
+    EXPECT_EQ(run.pacer.NextTickDueUs(60, blocks), 0u);
+    run.Frame(400, blocks);
+    const std::uint64_t refresh = run.shownAt.back();
+    EXPECT_EQ(run.pacer.NextTickDueUs(60, blocks), refresh + 16667 - run.pacer.Margin().Us());
+    for (int i = 0; i < 100; ++i)
+        run.Frame(400, blocks);
+    // The margin learns the work before the present, not the present's own wait.
+    EXPECT_EQ(run.pacer.Margin().Us(), shell::TickMargin::MinUs);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), shell::TickMargin::MinUs);
+}
+
+TEST(TickSchedule, AClockThatStandsStillGivesTheSameAnswer)
+{
+    ScheduledRun run;
+    run.Frame(0);
+    const std::uint64_t due = run.pacer.NextTickDueUs(60, shell::PlatformPacing::DoesNotBlock);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(run.pacer.NextTickDueUs(60, shell::PlatformPacing::DoesNotBlock), due);
+    EXPECT_EQ(due, 16667u - run.pacer.Margin().Us());
+    // Forgotten with the screen: at once again.
+    run.pacer.Reset();
+    EXPECT_EQ(run.pacer.NextTickDueUs(60, shell::PlatformPacing::DoesNotBlock), 0u);
+}
+
+} // namespace

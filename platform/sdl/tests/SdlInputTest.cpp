@@ -21,6 +21,7 @@ public:
     void Destroy() override {}
     bool PollEvent(platform::Event&) override { return false; }
     void WaitEvent() override {}
+    void WaitEventTimeout(int) override {}
     bool HasFocus() override { return Focused; }
     int ClientWidth() override { return 800; }
     int ClientHeight() override { return 600; }

@@ -1,0 +1,95 @@
+// When ticks begin, through the whole form on the scripted platform: late
+// before each refresh, with events handled while the clock waits, and a tick
+// that overruns costing a refresh, never a second picture in one.
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FormRig.h"
+#include "shell/Pacing.h"
+
+namespace {
+
+using namespace apptest;
+using platform::EventKind;
+
+struct ScheduleRig : FormRig {
+    std::vector<std::uint64_t> shownAtUs;
+
+    ScheduleRig()
+    {
+        fake.Display.OnShow = [this] { shownAtUs.push_back(fake.Clock.nowUs); };
+        Start();
+    }
+    std::uint64_t MarginUs() const { return form->DXDraw1->Pacer().Margin().Us(); }
+};
+
+TEST(Schedule, EachTickReadsTheKeysWithinTheMarginBeforeItsRefresh)
+{
+    ScheduleRig rig;
+    rig.Tick(240);
+    ASSERT_EQ(rig.shownAtUs.size(), 240u);
+    for (std::size_t k = 120; k < 240; ++k) {
+        EXPECT_GT(rig.shownAtUs[k], rig.tickTimesUs[k]);
+        EXPECT_LE(rig.shownAtUs[k] - rig.tickTimesUs[k], shell::TickMargin::InitialUs) << "tick " << k;
+        EXPECT_GE(rig.tickTimesUs[k], rig.shownAtUs[k - 1]) << "tick " << k;
+        const std::uint64_t apart = rig.shownAtUs[k] - rig.shownAtUs[k - 1];
+        EXPECT_TRUE(apart == 16666 || apart == 16667) << "tick " << k << ": " << apart;
+    }
+    EXPECT_LT(rig.MarginUs(), shell::TickMargin::InitialUs) << "quick ticks narrow the margin";
+    EXPECT_GT(rig.fake.Window.TimedWaits, 0);
+    EXPECT_EQ(rig.fpsAtTick.back(), 60);
+}
+
+TEST(Schedule, AnEventThatArrivesDuringTheWaitIsHandledAtOnce)
+{
+    ScheduleRig rig;
+    rig.Tick(30);
+    // Another program takes the focus 3 ms after the last picture, while the
+    // clock waits for the next tick.
+    std::uint64_t handledAtUs = 0;
+    rig.app->HookMainWindow([&](const TMessage& message) {
+        if (message.Kind == TMessageKind::DeactivateApp)
+            handledAtUs = rig.fake.Clock.nowUs;
+    });
+    const std::uint64_t lastShown = rig.shownAtUs.back();
+    rig.fake.Window.Push(EventKind::FocusLost, 3);
+    const std::uint64_t dueUs = rig.fake.Clock.nowUs + 3000;
+    for (int i = 0; i < 20 && handledAtUs == 0; ++i)
+        rig.app->HandleMessage();
+    ASSERT_NE(handledAtUs, 0u);
+    EXPECT_LE(handledAtUs - dueUs, 1000u) << "handled when it came, not at the next tick";
+    EXPECT_EQ(rig.shownAtUs.back(), lastShown) << "no tick ran before it";
+    EXPECT_EQ(rig.ticks, 30);
+}
+
+TEST(Schedule, ATickThatOverrunsWidensTheMarginAndCostsOneRefresh)
+{
+    ScheduleRig rig;
+    rig.Tick(120);
+    const std::uint64_t quickMargin = rig.MarginUs();
+    // One tick takes 9 ms more than usual.
+    auto& onTimer = rig.form->DXTimer1->OnTimer;
+    const auto usual = onTimer;
+    bool slow = true;
+    onTimer = [&](TObject& sender, int lag) {
+        if (slow)
+            rig.fake.Clock.nowUs += 9000;
+        slow = false;
+        usual(sender, lag);
+    };
+    rig.Tick(3);
+    EXPECT_GE(rig.MarginUs(), 9000u);
+    EXPECT_GT(rig.MarginUs(), quickMargin);
+    const std::size_t n = rig.shownAtUs.size();
+    // The slow picture missed its refresh and went at the next; none shared one.
+    EXPECT_GE(rig.shownAtUs[n - 3] - rig.shownAtUs[n - 4], 2 * 16666u);
+    for (std::size_t k = n - 3; k < n; ++k)
+        EXPECT_GE(rig.shownAtUs[k] - rig.shownAtUs[k - 1], 16666u) << k;
+    // The next tick starts the wider margin ahead of its refresh.
+    EXPECT_GE(rig.shownAtUs[n - 1] - rig.tickTimesUs[n - 1], 9000u);
+}
+
+} // namespace
