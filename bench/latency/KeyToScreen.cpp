@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -244,6 +245,8 @@ void Measure(const Options& options, Result& result)
     std::string childErrors;
     auto ended = [&] {
         childErrors += child->Stderr();
+        while (!childErrors.empty() && std::isspace(static_cast<unsigned char>(childErrors.back())))
+            childErrors.pop_back();
         if (const auto status = child->Wait(0ms)) {
             std::ostringstream message;
             message << "the program ended (status " << *status << ")";
@@ -256,18 +259,21 @@ void Measure(const Options& options, Result& result)
     // The first frame: the program's window is up and something with more
     // than one colour is drawn at the centre.
     const auto first_deadline = Clock::now() + 15s;
-    bool shown = false;
+    bool windowUp = false, shown = false;
     while (!shown) {
         ended();
         const auto notice = damage.Next(std::min(first_deadline, Clock::now() + 100ms));
         if (!notice && Clock::now() >= first_deadline)
             break;
-        if (notice && notice->Area.Meets(Watched) && server.WindowOf(child->Pid()) != 0)
+        windowUp = windowUp || server.WindowOf(child->Pid()) != 0;
+        if (notice && windowUp && notice->Area.Meets(Watched))
             shown = SeveralColours(ReadWatched(display));
     }
     if (!shown)
-        throw std::runtime_error("no frame within 15 s of the start" +
-                                 (childErrors.empty() ? std::string() : ": " + childErrors));
+        throw std::runtime_error(
+            std::string(windowUp ? "its window showed no picture at the centre"
+                                 : "no window with its process id (_NET_WM_PID) appeared") +
+            " within 15 s of the start" + (childErrors.empty() ? std::string() : ": " + childErrors));
 
     // How often it draws over the centre with no key held, over one second.
     Settled(display, damage);
@@ -308,6 +314,9 @@ void Measure(const Options& options, Result& result)
         else
             ++result.Missed;
         ended();
+        if (result.SamplesMs.empty() && result.Missed == 3)
+            throw std::runtime_error("three presses of " + options.Key +
+                                     " in a row changed nothing at the centre");
     }
 
     child->Signal(SIGTERM);
