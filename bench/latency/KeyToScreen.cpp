@@ -1,6 +1,6 @@
 // Key-to-screen latency, as a player meets it: a program under test runs on
 // an 800x600 Xvfb of its own; after its first frame it gets presses of one key
-// (Right by default) at random moments through XTest. Each press is held until
+// (Right by default; or several in turn) at random moments through XTest. Each press is held until
 // the picture around the screen's centre changes, then let go, and the screen
 // is left to settle before the next. One sample is the time from the press
 // reaching the server (XSync returned) to the first X Damage notice, over the
@@ -11,7 +11,7 @@
 //
 //   project1_latency --program build/Project1
 //                    [--reference build/platform/sdl/reference/project1_usual_way]
-//                    [--presses 40] [--seed 1] [--key Right] [--json]
+//                    [--presses 40] [--seed 1] [--key Right] [--gaps 300-700] [--json]
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -211,6 +211,18 @@ double Percentile(std::vector<double> v, double p)
     return v[std::max<std::size_t>(rank, 1) - 1];
 }
 
+// "Up,Down" as {"Up", "Down"}.
+std::vector<std::string> KeyNames(const std::string& list)
+{
+    std::vector<std::string> names;
+    for (std::size_t from = 0; from <= list.size();) {
+        const auto comma = std::min(list.find(',', from), list.size());
+        names.push_back(list.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return names;
+}
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Waits until the watched pixels stay the same for 150 ms; returns them.
@@ -236,9 +248,15 @@ void Measure(const Options& options, Result& result)
     serverPid = server.Pid();
     Display* display = server.Connection();
     DamageWatch damage(display);
-    const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(options.Key.c_str()));
-    if (key == 0)
-        throw std::runtime_error("no key for the keysym " + options.Key);
+    // The keys pressed in turn: "Up,Down" keeps a driving tank near the centre.
+    std::vector<KeyCode> keys;
+    for (const std::string& name : KeyNames(options.Key)) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+        if (code == 0)
+            throw std::runtime_error("the X server has no key for the keysym \"" + name + "\"");
+        keys.push_back(code);
+    }
 
     auto child = e2e::StartOnServer(server, result.Path);
     childPid = child->Pid();
@@ -296,6 +314,7 @@ void Measure(const Options& options, Result& result)
         } while (before.empty());
         damage.DrainNow();
 
+        const KeyCode key = keys[static_cast<std::size_t>(press) % keys.size()];
         XTestFakeKeyEvent(display, key, True, CurrentTime);
         XSync(display, False);
         const auto pressed = Clock::now();
@@ -402,8 +421,9 @@ void PrintJson(const Options& options, const std::vector<Result>& results)
 
 const char* Usage =
     "usage: project1_latency --program PATH [--reference PATH] [--presses N] [--seed N]\n"
-    "                        [--key KEYSYM] [--gaps MIN-MAX] [--json]\n"
-    "Measures key-to-screen latency of each program on its own 800x600 Xvfb.\n";
+    "                        [--key KEYSYM[,KEYSYM...]] [--gaps MIN-MAX] [--json]\n"
+    "Measures key-to-screen latency of each program on its own 800x600 Xvfb.\n"
+    "Several keys are pressed in turn (Up,Down keeps a driving tank near the centre).\n";
 
 std::optional<Options> Parse(int argc, char** argv)
 {
@@ -472,6 +492,11 @@ std::optional<Options> Parse(int argc, char** argv)
         std::cerr << "project1_latency: --program is needed\n";
         return std::nullopt;
     }
+    for (const std::string& name : KeyNames(o.Key))
+        if (XStringToKeysym(name.c_str()) == NoSymbol) {
+            std::cerr << "project1_latency: \"" << name << "\" is not a keysym (Right, Up, ...)\n";
+            return std::nullopt;
+        }
     for (const std::string* path : {&o.Program, &o.Reference})
         if (!path->empty() && access(path->c_str(), X_OK) != 0) {
             std::cerr << "project1_latency: cannot run " << *path << "\n";
