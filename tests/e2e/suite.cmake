@@ -5,7 +5,7 @@ file(GLOB e2e_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(test_e2e ${e2e_sources})
 # The expected pictures are drawn with the program's own images, draws and font.
 target_link_libraries(test_e2e PRIVATE project1_shell project1_render project1_assets
-                                       project1_platform_sdl project1_sdl2 X11::X11 X11::Xtst
+                                       project1_platform_sdl project1_sdl2 project1_xsession
                                        GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_e2e PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project1>"
                                             PROJECT1_DOCS="${PROJECT_SOURCE_DIR}/docs")
