@@ -11,7 +11,7 @@ void TickMargin::Record(std::uint64_t costUs)
     count_ = std::min(count_ + 1, Window);
 
     const std::uint64_t wanted = std::clamp(HighCost() + AllowanceUs, MinUs, MaxUs);
-    if (costUs + AllowanceUs > marginUs_)
+    if (costUs > marginUs_)
         marginUs_ = std::clamp(costUs + AllowanceUs, MinUs, MaxUs); // late: at once
     else if (wanted < marginUs_)
         marginUs_ -= std::min(marginUs_ - wanted, NarrowStepUs);

@@ -131,7 +131,8 @@ TEST(TickSchedule, TheMarginWidensAtOnceAndNarrowsSlowlyWithinBounds)
     // Starting from the safe initial margin.
     const Step steps[] = {
         {500, 1, TickMargin::InitialUs - TickMargin::NarrowStepUs},      // quick: a step narrower
-        {500, 200, TickMargin::MinUs},                                    // never below the least
+        {500, 200, 500 + TickMargin::AllowanceUs},                        // what quick ticks cost
+        {0, 200, TickMargin::MinUs},                                      // never below the least
         {4000, 1, 4000 + TickMargin::AllowanceUs},                        // late: wider at once
         {500, 10, 4000 + TickMargin::AllowanceUs - 10 * TickMargin::NarrowStepUs},
         {50'000, 1, TickMargin::MaxUs},                                   // never above the most
@@ -214,8 +215,8 @@ TEST(TickSchedule, WherePresentsBlockTheRefreshIsWhenTheyReturn)
     for (int i = 0; i < 100; ++i)
         run.Frame(400, blocks);
     // The margin learns the work before the present, not the present's own wait.
-    EXPECT_EQ(run.pacer.Margin().Us(), shell::TickMargin::MinUs);
-    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), shell::TickMargin::MinUs);
+    EXPECT_EQ(run.pacer.Margin().Us(), 400 + shell::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 400 + shell::TickMargin::AllowanceUs);
 }
 
 TEST(TickSchedule, AClockThatStandsStillGivesTheSameAnswer)
