@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks of the Debian package the build makes, one per command:
 
-    check_package.py make BUILD_DIR OUT_DIR      cpack the build into OUT_DIR, unpack it
+    check_package.py make CPACK BUILD_DIR OUT_DIR  cpack the build into OUT_DIR, unpack it
     check_package.py contents OUT_DIR            files at their paths, control fields
     check_package.py lintian OUT_DIR             no errors, no warnings
     check_package.py desktop OUT_DIR             desktop-file-validate, and what it names
@@ -48,11 +48,11 @@ def root(out):
     return Path(out) / 'root'
 
 
-def make(build, out):
+def make(cpack, build, out):
     out = Path(out)
     shutil.rmtree(out, ignore_errors=True)
     out.mkdir(parents=True)
-    made = run(['cpack', '-G', 'DEB', '-B', str(out), '--config', str(Path(build) / 'CPackConfig.cmake')])
+    made = run([cpack, '-G', 'DEB', '-B', str(out), '--config', str(Path(build) / 'CPackConfig.cmake')])
     if made.returncode != 0:
         fail('cpack failed:\n' + made.stdout + made.stderr)
     deb = the_deb(out)
@@ -241,7 +241,7 @@ def icons(out, assets):
 
 
 def main(argv):
-    commands = {'make': (make, 2), 'contents': (contents, 1), 'lintian': (lintian, 1),
+    commands = {'make': (make, 3), 'contents': (contents, 1), 'lintian': (lintian, 1),
                 'desktop': (desktop, 1), 'metainfo': (metainfo, 1), 'manpage': (manpage, 1),
                 'icons': (icons, 2)}
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:

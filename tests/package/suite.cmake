@@ -5,7 +5,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(check ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_package.py)
 set(deb_dir ${CMAKE_BINARY_DIR}/package-check)
 
-add_test(NAME package_make COMMAND ${check} make ${CMAKE_BINARY_DIR} ${deb_dir})
+add_test(NAME package_make COMMAND ${check} make ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR} ${deb_dir})
 set_tests_properties(package_make PROPERTIES FIXTURES_SETUP package TIMEOUT 600 LABELS package)
 foreach(what IN ITEMS contents lintian desktop metainfo manpage)
   add_test(NAME package_${what} COMMAND ${check} ${what} ${deb_dir})
