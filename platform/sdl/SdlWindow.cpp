@@ -5,11 +5,26 @@
 #include <chrono>
 #include <thread>
 
+#include "assets/Assets.h"
+
 namespace platform::sdl {
 
 namespace {
 constexpr int kVkF4 = 0x73;
+
+// The compiled-in icon on the window, for task bars and window switchers. A
+// window without it still works, so a failure here is not reported.
+void SetProgramIcon(SDL_Window* window)
+{
+    const auto icon = assets::WindowIcon();
+    SDL_Surface* surface =
+        SDL_LoadBMP_RW(SDL_RWFromConstMem(icon.data(), static_cast<int>(icon.size())), 1);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
 }
+} // namespace
 
 SdlClock::SdlClock() : frequency_(SDL_GetPerformanceFrequency()) {}
 
@@ -38,6 +53,7 @@ bool SdlWindow::Create(const WindowSettings& settings)
     if (!window_)
         return false;
     windowId_ = SDL_GetWindowID(window_);
+    SetProgramIcon(window_);
     return true;
 }
 

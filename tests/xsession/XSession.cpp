@@ -190,6 +190,35 @@ bool XServer::WindowManagerRunning()
         .value_or(0) != 0;
 }
 
+std::vector<unsigned long> XServer::CardinalList(unsigned long window, const char* name)
+{
+    std::vector<unsigned long> values;
+    const Atom property = XInternAtom(display_, name, True);
+    if (property == None)
+        return values;
+    long offset = 0;
+    while (true) {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool ok = XGetWindowProperty(display_, window, property, offset, 65536, False,
+                                           XA_CARDINAL, &actualType, &format, &count, &after,
+                                           &data) == Success &&
+                        data && format == 32;
+        if (ok) {
+            // Format 32 comes back as longs whatever their size.
+            const auto* longs = reinterpret_cast<unsigned long*>(data);
+            values.insert(values.end(), longs, longs + count);
+        }
+        if (data)
+            XFree(data);
+        if (!ok || after == 0)
+            return values;
+        offset += static_cast<long>(count);
+    }
+}
+
 WindowManager::WindowManager(XServer& server)
     // openbox talks on standard output (a missing menu file): keep the test's quiet.
     : process_({"/bin/sh", "-c", "exec openbox --sm-disable >/dev/null"},

@@ -50,6 +50,9 @@ public:
     void Activate(unsigned long window);
     // Whether a window manager has announced itself on the root window.
     bool WindowManagerRunning();
+    // Every value of a 32-bit CARDINAL property of window ("_NET_WM_ICON":
+    // width, height, then ARGB pixels, top row first); empty when unset.
+    std::vector<unsigned long> CardinalList(unsigned long window, const char* property);
 
 private:
     pid_t pid_ = -1;

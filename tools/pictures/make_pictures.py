@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the program's seven pictures and writes them as 24-bit BMP files.
+"""Draws the program's seven pictures and its icon.
 
     make_pictures.py ASSETS_DIR [DOCS_DIR]
     make_pictures.py --check ASSETS_DIR
 
 
 Writes t1.bmp ... t6.bmp (the tank, one file per tread phase) and back.bmp
-(the sand field) into ASSETS_DIR, and with DOCS_DIR also tank_sheet.png (the
-six frames enlarged) and back.png. The output depends on nothing but this
+(the sand field) into ASSETS_DIR as 24-bit BMP files; the icon, which is t1 on
+a clear ground, as icons/32.png ... icons/256.png (the desktop's sizes, RGBA)
+and as icon.bmp (128 px, 32-bit with alpha: the window's own icon, compiled
+into the program); and with DOCS_DIR also tank_sheet.png (the six frames
+enlarged) and back.png. The output depends on nothing but this
 file: run it again and the same bytes come out. Before writing, every
 property the program relies on is checked, and the run fails if one is off.
 With --check nothing is written; the run fails if the files in ASSETS_DIR are
@@ -17,6 +20,8 @@ not what this file draws. Python 3 standard library only.
 import struct
 import sys
 import zlib
+from fractions import Fraction
+from math import ceil, floor
 from pathlib import Path
 
 WHITE = (255, 255, 255)
@@ -307,6 +312,90 @@ def draw_back():
     return img
 
 
+
+# ---------------------------------------------------------------- the icon
+
+# The icon is frame 1 of the tank without its white ground, cropped to what is
+# drawn (columns 3..37, rows 1..42) and scaled by 3/128 of the icon's size: 6
+# at 256 px and 3 at 128 px, so that those two are the frame's own pixels as
+# sharp blocks. At 64, 48 and 32 px each icon pixel is the average of the part
+# of the frame it covers (area sampling, alpha premultiplied).
+ICON_SIZES = (32, 48, 64, 128, 256)
+WINDOW_ICON_SIZE = 128
+ICON_CROP = (3, 1, 35, 42)                 # left, top, width, height in t1
+
+
+def icon_scale(size):
+    return Fraction(3 * size, 128)
+
+
+def icon_origin(size):
+    """Where the cropped frame's top left corner lands, in whole icon pixels."""
+    s = icon_scale(size)
+    _, _, w, h = ICON_CROP
+    return (size - w * s) // 2, (size - h * s) // 2
+
+
+def draw_icon(tank, size):
+    """RGBA rows of the icon at size x size from the frame tank."""
+    left, top, w, h = ICON_CROP
+    s = icon_scale(size)
+    x0, y0 = icon_origin(size)
+
+    def spans(origin, n):
+        # For every icon column (or row): the frame columns it covers, with
+        # how much of each, in frame pixels.
+        out = []
+        for d in range(size):
+            a, b = (d - origin) / s, (d + 1 - origin) / s
+            out.append([(k, min(b, k + 1) - max(a, k))
+                        for k in range(max(0, floor(a)), min(n, ceil(b)))
+                        if min(b, k + 1) > max(a, k)])
+        return out
+
+    xs, ys = spans(x0, w), spans(y0, h)
+    area = 1 / (s * s)
+    img = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            cover, r, g, b = Fraction(0), Fraction(0), Fraction(0), Fraction(0)
+            for sy, wy in ys[y]:
+                src = tank[top + sy]
+                for sx, wx in xs[x]:
+                    c = src[left + sx]
+                    if c == WHITE:
+                        continue
+                    k = wx * wy
+                    cover += k
+                    r, g, b = r + k * c[0], g + k * c[1], b + k * c[2]
+            if cover == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((round(r / cover), round(g / cover), round(b / cover),
+                            round(255 * cover / area)))
+        img.append(row)
+    return img
+
+
+def check_icon(tank, icon, size):
+    assert len(icon) == size and all(len(r) == size for r in icon)
+    s = icon_scale(size)
+    if s.denominator == 1:
+        # A whole-number scale: every block is one pixel of the frame.
+        left, top, w, h = ICON_CROP
+        x0, y0 = icon_origin(size)
+        for y in range(size):
+            for x in range(size):
+                fx, fy = (x - x0) // s, (y - y0) // s
+                inside = 0 <= fx < w and 0 <= fy < h
+                c = tank[top + fy][left + fx] if inside else WHITE
+                want = (0, 0, 0, 0) if c == WHITE else c + (255,)
+                assert icon[y][x] == want, (size, x, y, icon[y][x], want)
+    # The tank reaches the icon's top and bottom within a pixel or two.
+    rows = [y for y in range(size) if any(p[3] for p in icon[y])]
+    assert rows[0] <= max(1, size // 64) and rows[-1] >= size - 1 - max(1, size // 64), (size, rows)
+
 # ------------------------------------------------------------------ checks
 
 def count(img, colour):
@@ -359,14 +448,30 @@ def bmp_bytes(img):
     return head + info + bytes(pixels)
 
 
+def bmp32_bytes(img):
+    """A 32-bit BMP with a BITMAPV4 header whose masks name the alpha byte, so
+    that readers keep the transparency."""
+    h, w = len(img), len(img[0])
+    pixels = bytearray()
+    for row in reversed(img):
+        for r, g, b, a in row:
+            pixels += bytes((b, g, r, a))
+    info = struct.pack('<IiiHHIIiiII', 108, w, h, 1, 32, 3, len(pixels), 2835, 2835, 0, 0)
+    info += struct.pack('<IIII', 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    info += b'sRGB'[::-1] + bytes(36) + bytes(12)
+    head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    return head + info + bytes(pixels)
+
+
 def png_bytes(img):
     h, w = len(img), len(img[0])
+    kind = {3: 2, 4: 6}[len(img[0][0])]    # RGB or RGBA
     raw = b''.join(b'\0' + bytes(v for px in row for v in px) for row in img)
 
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
 
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, kind, 0, 0, 0))
             + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
@@ -398,6 +503,12 @@ def main(argv):
     check_back(back)
     files = {f't{k}.bmp': bmp_bytes(img) for k, img in enumerate(frames, 1)}
     files['back.bmp'] = bmp_bytes(back)
+    for size in ICON_SIZES:
+        icon = draw_icon(frames[0], size)
+        check_icon(frames[0], icon, size)
+        files[f'icons/{size}.png'] = png_bytes(icon)
+        if size == WINDOW_ICON_SIZE:
+            files['icon.bmp'] = bmp32_bytes(icon)
     if check_only:
         stale = [n for n, b in files.items()
                  if not (assets / n).is_file() or (assets / n).read_bytes() != b]
@@ -405,6 +516,7 @@ def main(argv):
             sys.exit('not as drawn: ' + ', '.join(stale))
         return
     for name, data in files.items():
+        (assets / name).parent.mkdir(exist_ok=True)
         (assets / name).write_bytes(data)
     if len(argv) == 3:
         docs = Path(argv[2])
