@@ -19,7 +19,7 @@ esac
 packages=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core)
 if [ "$mode" = test ]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-        xvfb openbox xdotool x11-utils x11-apps libx11-dev libxtst-dev valgrind)
+        xvfb openbox xdotool x11-utils x11-apps libx11-dev libxtst-dev valgrind sway grim)
 fi
 
 missing=()

@@ -37,11 +37,13 @@ struct SdlPlatform::Services {
     SdlText Text;
 };
 
-SdlPlatform::SdlPlatform()
+SdlPlatform::SdlPlatform(const std::string& appName)
 {
-    // The program draws in software; this is the fastest way here to get a
-    // streaming texture onto the screen.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The desktop knows the program by its own name: the X11 class, the
+    // Wayland app id (both read when SDL starts) and lists of applications.
+    setenv("SDL_VIDEO_X11_WMCLASS", appName.c_str(), 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", appName.c_str(), 1);
+    SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
         error_ = std::string("cannot start the display: ") + SDL_GetError();
         return;
@@ -54,6 +56,14 @@ SdlPlatform::SdlPlatform()
         return;
     }
     const bool windowless = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+    // Hints for the window and its renderer, set before the window exists.
+    // Only X11 has a native window framebuffer (XShm), and drawing straight
+    // into it is the fastest software path there; elsewhere (Wayland, KMSDRM)
+    // that hint would leave the software renderer with nothing to draw into.
+    if (std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A composited desktop shows our window at its vertical blank, without tearing.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     services_ = std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem);
     ok_ = true;
 }

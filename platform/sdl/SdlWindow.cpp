@@ -30,10 +30,12 @@ SdlWindow::~SdlWindow() { Destroy(); }
 
 bool SdlWindow::Create(const WindowSettings& settings)
 {
-    Uint32 flags = SDL_WINDOW_HIDDEN;
+    // Real pixels on HiDPI screens: the display lays the picture out by the
+    // renderer's output size.
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.Borderless)
         flags |= SDL_WINDOW_BORDERLESS;
-    window_ = SDL_CreateWindow(settings.Caption.c_str(), settings.Left, settings.Top,
+    window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
                                settings.ClientWidth, settings.ClientHeight, flags);
     if (!window_)
         return false;
@@ -136,6 +138,10 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         out = Event{EventKind::Quit};
         return true;
     case SDL_RENDER_TARGETS_RESET:
+        // Only what render targets held is gone: drawing the frame again
+        // fills them anew.
+        out = Event{EventKind::Repaint};
+        return true;
     case SDL_RENDER_DEVICE_RESET:
         if (OnSurfacesLost)
             OnSurfacesLost();
