@@ -22,8 +22,8 @@ bool IsInvisibleFallback(const char* driver, const char* requested)
 }
 
 struct SdlPlatform::Services {
-    explicit Services(FocusModel focus)
-        : Window(focus), MessageBox(Window), Display([this] { return Window.Handle(); })
+    Services(FocusModel focus, const PresenterChoice& choice)
+        : Window(focus), MessageBox(Window), Display([this] { return Window.Handle(); }, choice)
     {
         Window.OnSurfacesLost = [this] { Display.MarkLost(); };
         Display.OnModeSet = [this](int width, int height) { Window.SetLogicalSize(width, height); };
@@ -64,7 +64,14 @@ SdlPlatform::SdlPlatform(const std::string& appName)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A composited desktop shows our window at its vertical blank, without tearing.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    services_ = std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem);
+    // The presenter is chosen before the window exists: a GL renderer needs a
+    // window made for GL (SDL would make the window again otherwise). An
+    // explicit renderer index ignores SDL's own hint, so it is read here.
+    const char* renderHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const PresenterChoice choice =
+        ChoosePresenter(renderHint ? renderHint : "", driver, [](std::string_view gl) { return ProbeGl(gl); });
+    services_ = std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
+    services_->Window.SetForGl(choice.Kind == PresenterKind::Gpu || (!windowless && std::strcmp(driver, "x11") != 0));
     ok_ = true;
 }
 

@@ -35,8 +35,12 @@ bool SdlWindow::Create(const WindowSettings& settings)
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.Borderless)
         flags |= SDL_WINDOW_BORDERLESS;
-    window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
-                               settings.ClientWidth, settings.ClientHeight, flags);
+    if (forGl_)
+        window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
+                                   settings.ClientWidth, settings.ClientHeight, flags | SDL_WINDOW_OPENGL);
+    if (!window_)
+        window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
+                                   settings.ClientWidth, settings.ClientHeight, flags);
     if (!window_)
         return false;
     windowId_ = SDL_GetWindowID(window_);

@@ -42,6 +42,10 @@ public:
     int ClientHeight() override;
 
     SDL_Window* Handle() const { return window_; }
+    // Made for GL: the GPU presenter's renderer, or the GL texture that
+    // stands in for the window's framebuffer where there is no native one.
+    // Set before Create; without GL the window is made without it.
+    void SetForGl(bool forGl) { forGl_ = forGl; }
     // The size the program sees once the display has taken the screen: the
     // display mode's, whatever the window's real size on the desktop.
     void SetLogicalSize(int width, int height);
@@ -56,6 +60,7 @@ private:
     bool ActualFocus();
 
     FocusModel focusModel_;
+    bool forGl_ = false;
     SDL_Window* window_ = nullptr;
     unsigned windowId_ = 0;
     bool reportedFocus_ = false;
