@@ -132,6 +132,13 @@ bool GpuPresenter::Make(SDL_Window* window, int width, int height)
     vsync_.Reset(0);
     if (SDL_DisplayMode mode; SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0)
         vsync_.Reset(mode.refresh_rate);
+    // Where the driver took no swap interval, SDL says vsync all the same and
+    // only sleeps a rounded period after each present: a pace tied to
+    // nothing. Our own pacing at the display's rate is better than that.
+    if (SDL_GL_GetSwapInterval() == 0) {
+        SDL_RenderSetVSync(renderer_, 0);
+        vsync_.Disbelieve();
+    }
     return true;
 }
 

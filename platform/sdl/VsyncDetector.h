@@ -27,6 +27,9 @@ public:
 
     // Starts measuring again, at that refresh rate (60 Hz when 0 or less).
     void Reset(int refreshHz);
+    // The presents cannot wait for the refresh (no swap interval): nothing
+    // to measure, pacing stays on until Reset.
+    void Disbelieve() { state_ = State::DoesNotBlock; }
     void PresentStarts();
     void PresentEnded();
     bool Blocks() const { return state_ != State::DoesNotBlock; }

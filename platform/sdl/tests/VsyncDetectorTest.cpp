@@ -53,6 +53,19 @@ TEST(VsyncDetector, PresentsThatReturnAtOnceKeepThePacing)
     }
 }
 
+TEST(VsyncDetector, WithoutASwapIntervalThereIsNothingToMeasure)
+{
+    platform::fake::FakeClock clock;
+    VsyncDetector vsync(clock, 60);
+    vsync.Disbelieve();
+    EXPECT_FALSE(vsync.Blocks());
+    // SDL's stand-in sleeps would look like blocking: they are not believed.
+    Frames(clock, vsync, 2 * VsyncDetector::Window, 500, 16'000);
+    EXPECT_FALSE(vsync.Blocks());
+    vsync.Reset(60);
+    EXPECT_TRUE(vsync.Measuring());
+}
+
 TEST(VsyncDetector, PresentsThatStopBlockingTurnPacingBackOn)
 {
     platform::fake::FakeClock clock;

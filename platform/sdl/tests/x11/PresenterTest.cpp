@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -274,6 +276,35 @@ TEST_F(Presenters, ARebuiltGpuPresenterShowsTheSamePicture)
     EXPECT_EQ(display_->ActivePresenter(), PresenterKind::Gpu);
     const ReadBack after = Show(picture);
     EXPECT_TRUE(after.Pixels == before.Pixels);
+}
+
+} // namespace
+
+namespace {
+
+// Whatever SDL and Mesa do about vsync here, the display never lets frames
+// run unpaced: once measured, either it says the presents wait for the
+// refresh and they do, or it leaves the pacing on. (On Xvfb the driver takes
+// no swap interval, so SDL's stand-in sleeps are turned off and we pace.)
+TEST_F(Presenters, GpuPresentsThatAreSaidToWaitForTheRefreshDo)
+{
+    StartServer(800, 600);
+    Start(OpenGl);
+    const auto picture = Picture();
+    for (int i = 0; i < 2 * platform::sdl::VsyncDetector::Window; ++i)
+        ASSERT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
+    const bool blocks = display_->ShowBlocksForRefresh();
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int Frames = 16;
+    for (int i = 0; i < Frames; ++i)
+        ASSERT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const int rate = display_->RefreshRate() > 0 ? display_->RefreshRate() : 60;
+    std::printf("GPU presents on Xvfb: %s, %.1f ms per frame at %d Hz\n", blocks ? "wait for the refresh" : "paced by us",
+                ms / Frames, rate);
+    if (blocks) {
+        EXPECT_GE(ms, Frames * 750.0 / rate);
+    }
 }
 
 } // namespace
