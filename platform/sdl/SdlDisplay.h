@@ -55,6 +55,13 @@ public:
 
     // The renderer (or the whole device) is gone; the next restore makes it again.
     void MarkLost() { lost_ = true; }
+    // The window's pixels may have been made anew (its size changed): the
+    // next picture clears the bars too.
+    void RedrawBars()
+    {
+        if (presenter_)
+            presenter_->Invalidate();
+    }
     // Told the logical screen size when a mode has been set (the window's
     // client size as the program sees it).
     std::function<void(int width, int height)> OnModeSet;

@@ -183,8 +183,12 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         case SDL_WINDOWEVENT_CLOSE:
             out = Event{EventKind::CloseRequest};
             return true;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (OnSizeChanged)
+                OnSizeChanged();
+            out = Event{EventKind::Repaint};
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
             out = Event{EventKind::Repaint};
             return true;
         default:

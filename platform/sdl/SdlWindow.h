@@ -49,8 +49,10 @@ public:
     // The size the program sees once the display has taken the screen: the
     // display mode's, whatever the window's real size on the desktop.
     void SetLogicalSize(int width, int height);
-    // Called when the display's picture resources are lost (render resets).
+    // Called when the display's picture resources are lost (a render device reset).
     std::function<void()> OnSurfacesLost;
+    // Called when the window's size has changed: the window's pixels may be new.
+    std::function<void()> OnSizeChanged;
     // After a modal box of our own: focus changes it caused are not changes of
     // the active program; what is true afterwards is reported at the next poll.
     void ResyncFocusAfterModal();
