@@ -101,9 +101,12 @@ bool GpuPresenter::Make(SDL_Window* window, int width, int height)
         Release(window);
         return false;
     }
-    // The window may still have a renderer of another presenter: one at a time.
-    if (SDL_Renderer* old = SDL_GetRenderer(window))
-        SDL_DestroyRenderer(old);
+    // A window has one renderer at most; one that is still there is not ours
+    // to take away.
+    if (SDL_GetRenderer(window)) {
+        Release(window);
+        return false;
+    }
     renderer_ = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info;
     if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
