@@ -26,7 +26,7 @@ std::string ProgramFile(const char* argv0)
 int main(int, char** argv)
 {
     const std::string program = ProgramFile(argv[0]);
-    platform::sdl::SdlPlatform sdl;
+    platform::sdl::SdlPlatform sdl(ApplicationTitleFor(program));
     if (!sdl.Ok()) {
         std::cerr << ApplicationTitleFor(program) << ": " << sdl.Error() << std::endl;
         return 1;

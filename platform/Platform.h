@@ -54,7 +54,10 @@ struct WindowSettings {
     int Top = 0;
     int ClientWidth = 1;
     int ClientHeight = 1;
-    std::string Caption;
+    // What the desktop calls the window (task bar, window lists): the
+    // application's title. A form's caption is never shown, as the window has
+    // no title bar.
+    std::string Title;
     bool Borderless = true;
 };
 

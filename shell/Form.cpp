@@ -17,7 +17,7 @@ void TForm::CreateWindowHandle()
     settings.Top = Top;
     settings.ClientWidth = ClientWidth;
     settings.ClientHeight = ClientHeight;
-    settings.Caption = Caption;
+    settings.Title = application_.Title;
     settings.Borderless = BorderStyle == TFormBorderStyle::bsNone;
     if (!application_.Platform().Window.Create(settings))
         throw Exception("Error creating window");

@@ -29,7 +29,7 @@ package) packages+=("${package_tools[@]}") ;;
 test | quick)
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
         xvfb openbox xdotool x11-utils x11-apps libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
-        valgrind python3 "${package_tools[@]}" lintian desktop-file-utils appstream man-db)
+        valgrind sway grim python3 "${package_tools[@]}" lintian desktop-file-utils appstream man-db)
     ;;
 esac
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlDisplay.h"
 
+#include "platform/sdl/CpuPresenter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,20 +20,12 @@ constexpr DisplayMode UsualModes[] = {
 };
 constexpr int MaxSide = 16384;
 
-int SoftwareRendererIndex()
-{
-    const int count = SDL_GetNumRenderDrivers();
-    for (int i = 0; i < count; ++i) {
-        SDL_RendererInfo info;
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
-SdlDisplay::SdlDisplay(std::function<SDL_Window*()> window) : window_(std::move(window)) {}
+SdlDisplay::SdlDisplay(std::function<SDL_Window*()> window, PresenterChoice choice)
+    : window_(std::move(window)), choice_(std::move(choice))
+{
+}
 
 SdlDisplay::~SdlDisplay() { Close(); }
 
@@ -103,29 +97,41 @@ bool SdlDisplay::MakeScreen()
     }
     if (width <= 0 || height <= 0)
         return false;
-
-    renderer_ = SDL_GetRenderer(window);
-    if (!renderer_) {
-        // Software drawing onto the window's own framebuffer: with the
-        // framebuffer unaccelerated this is the fastest way to the screen here.
-        const int software = SoftwareRendererIndex();
-        renderer_ = software >= 0 ? SDL_CreateRenderer(window, software, SDL_RENDERER_SOFTWARE)
-                                  : SDL_CreateRenderer(window, -1, 0);
-    }
-    if (!renderer_)
-        return false;
-    SDL_RendererInfo info;
-    keepsPixels_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     screenWidth_ = width;
     screenHeight_ = height;
     logical_.assign(static_cast<std::size_t>(width) * height, 0);
-    outputWidth_ = outputHeight_ = 0;
-    clearBars_ = true;
-    lost_ = false;
-    if (!Layout()) {
+    logicalCurrent_ = true;
+    // Whatever fails on the GPU path, the CPU presenter shows the same picture.
+    if (!(choice_.Kind == PresenterKind::Gpu && MakePresenter(PresenterKind::Gpu)) &&
+        !MakePresenter(PresenterKind::Cpu)) {
         DestroyScreen();
         return false;
     }
+    lost_ = false;
+    return true;
+}
+
+bool SdlDisplay::MakePresenter(PresenterKind kind)
+{
+    SDL_Window* window = Window();
+    if (presenter_) {
+        presenter_->Release(window);
+        presenter_.reset();
+    }
+    std::unique_ptr<Presenter> made;
+    if (kind == PresenterKind::Gpu)
+        made = std::make_unique<GpuPresenter>(choice_.Driver, clock_, RefreshRate(), RefuseGpuStep);
+    else
+        made = std::make_unique<CpuPresenter>();
+    made->BeforePresent = [this](SDL_Renderer* renderer) {
+        if (BeforePresent)
+            BeforePresent(renderer);
+    };
+    if (!made->Make(window, screenWidth_, screenHeight_)) {
+        made->Release(window);
+        return false;
+    }
+    presenter_ = std::move(made);
     return true;
 }
 
@@ -136,20 +142,12 @@ bool SdlDisplay::MakeSurface(int width, int height)
 
 void SdlDisplay::DestroyScreen()
 {
-    SDL_Window* window = Window();
-    // The renderer goes with its window: when the window is gone, so is it.
-    const bool alive = renderer_ && window && SDL_GetRenderer(window) == renderer_;
-    if (alive) {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
+    if (presenter_) {
+        presenter_->Release(Window());
+        presenter_.reset();
     }
-    texture_ = nullptr;
-    renderer_ = nullptr;
-    scaler_.reset();
     logical_.clear();
     screenWidth_ = screenHeight_ = 0;
-    outputWidth_ = outputHeight_ = 0;
 }
 
 bool SdlDisplay::RestoreScreen()
@@ -164,117 +162,66 @@ bool SdlDisplay::RestoreScreen()
 void SdlDisplay::ClearScreen()
 {
     std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
-    UploadAll();
-    clearBars_ = true;
+    logicalCurrent_ = true;
+    if (presenter_)
+        presenter_->Invalidate();
 }
 
-// Puts the whole logical screen into the texture, scaled when it must be.
-bool SdlDisplay::UploadAll()
+// Shows a whole logical screen through the presenter at work; a GPU
+// presenter that breaks hands over to the CPU presenter for this frame on.
+bool SdlDisplay::Present(const std::uint16_t* pixels, int pitch)
 {
-    if (logical_.empty())
-        return false;
-    return Upload(logical_.data(), screenWidth_);
-}
-
-// Puts a whole screen's worth of pixels (pitch in pixels) into the texture.
-bool SdlDisplay::Upload(const std::uint16_t* source, int pitch)
-{
-    if (!texture_)
-        return false;
-    if (!scaler_)
-        return SDL_UpdateTexture(texture_, nullptr, source, pitch * 2) == 0;
-    void* pixels = nullptr;
-    int texturePitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &texturePitch) != 0)
-        return false;
-    scaler_->Scale(source, pitch, static_cast<std::uint16_t*>(pixels), texturePitch / 2);
-    SDL_UnlockTexture(texture_);
-    return true;
-}
-
-// Works out where the logical screen lands in the window, and makes the
-// texture of that size when the output size changed.
-bool SdlDisplay::Layout()
-{
-    int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0)
-        return false;
-    if (texture_ && ow == outputWidth_ && oh == outputHeight_)
-        return true;
-    outputWidth_ = ow;
-    outputHeight_ = oh;
-    clearBars_ = true;
-
-    // The largest rectangle of the screen's aspect that fits, centred.
-    const long long sw = screenWidth_, sh = screenHeight_;
-    long long dw = ow, dh = ow * sh / sw;
-    if (dh > oh) {
-        dh = oh;
-        dw = oh * sw / sh;
+    ShowResult result = presenter_->Show(pixels, pitch);
+    if (result == ShowResult::Broken && presenter_->Kind() == PresenterKind::Gpu) {
+        if (!MakePresenter(PresenterKind::Cpu)) {
+            lost_ = true;
+            return false;
+        }
+        result = presenter_->Show(pixels, pitch);
     }
-    dw = std::max<long long>(dw, 1);
-    dh = std::max<long long>(dh, 1);
-    dest_ = {static_cast<int>((ow - dw) / 2), static_cast<int>((oh - dh) / 2), static_cast<int>(dw),
-             static_cast<int>(dh)};
-
-    if (texture_)
-        SDL_DestroyTexture(texture_);
-    const bool oneToOne = dw == sw && dh == sh;
-    scaler_ = oneToOne ? nullptr
-                       : std::make_unique<SharpScaler>(screenWidth_, screenHeight_, dest_.w, dest_.h);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, dest_.w,
-                                 dest_.h);
-    if (!texture_)
-        return false;
-    return UploadAll();
+    return result == ShowResult::Shown;
 }
 
 bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
                              int y)
 {
-    if (lost_ || !renderer_ || logical_.empty() || !pixels || width <= 0 || height <= 0)
-        return false;
-    if (!Layout())
+    if (lost_ || !presenter_ || logical_.empty() || !pixels || width <= 0 || height <= 0)
         return false;
     if (x == 0 && y == 0 && width == screenWidth_ && height == screenHeight_) {
         // The whole screen at once, as every frame is: straight from the
         // picture, with no copy of it kept.
-        if (!Upload(pixels, pitch))
-            return false;
         logicalCurrent_ = false;
-    } else {
-        // The part of the picture that lies on the logical screen, over what
-        // the screen holds; what was shown whole is not kept, so that is black.
-        if (!logicalCurrent_)
-            std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
-        logicalCurrent_ = true;
-        const long long left = std::max<long long>(x, 0);
-        const long long top = std::max<long long>(y, 0);
-        const long long right = std::min<long long>(static_cast<long long>(x) + width, screenWidth_);
-        const long long bottom = std::min<long long>(static_cast<long long>(y) + height, screenHeight_);
-        if (left < right && top < bottom) {
-            const std::uint16_t* from = pixels + static_cast<std::size_t>(top - y) * pitch +
-                                        static_cast<std::size_t>(left - x);
-            for (long long row = top; row < bottom; ++row)
-                std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + left],
-                            from + static_cast<std::size_t>(row - top) * pitch,
-                            static_cast<std::size_t>(right - left) * 2);
-            if (!UploadAll())
-                return false;
-        }
+        return Present(pixels, pitch);
     }
-    if (clearBars_ || !keepsPixels_) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        clearBars_ = false;
+    // The part of the picture that lies on the logical screen, over what
+    // the screen holds; what was shown whole is not kept, so that is black.
+    if (!logicalCurrent_)
+        std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
+    logicalCurrent_ = true;
+    const long long left = std::max<long long>(x, 0);
+    const long long top = std::max<long long>(y, 0);
+    const long long right = std::min<long long>(static_cast<long long>(x) + width, screenWidth_);
+    const long long bottom = std::min<long long>(static_cast<long long>(y) + height, screenHeight_);
+    if (left < right && top < bottom) {
+        const std::uint16_t* from =
+            pixels + static_cast<std::size_t>(top - y) * pitch + static_cast<std::size_t>(left - x);
+        for (long long row = top; row < bottom; ++row)
+            std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + left],
+                        from + static_cast<std::size_t>(row - top) * pitch, static_cast<std::size_t>(right - left) * 2);
     }
-    if (SDL_RenderCopy(renderer_, texture_, nullptr, &dest_) != 0) {
-        clearBars_ = true;
-        return false;
-    }
-    SDL_RenderPresent(renderer_);
-    return true;
+    return Present(logical_.data(), screenWidth_);
 }
+
+bool SdlDisplay::ShowBlocksForRefresh() { return presenter_ && presenter_->BlocksForRefresh(); }
+
+std::optional<PresenterKind> SdlDisplay::ActivePresenter() const
+{
+    if (!presenter_)
+        return std::nullopt;
+    return presenter_->Kind();
+}
+
+SDL_Rect SdlDisplay::PictureRect() const { return presenter_ ? presenter_->PictureRect() : SDL_Rect{0, 0, 0, 0}; }
 
 int SdlDisplay::RefreshRate()
 {

@@ -1,16 +1,15 @@
 #pragma once
 // The display device on SDL2. The requested mode is provided logically: the
 // window covers its whole screen (desktop full screen, so the desktop's own
-// mode never changes), the 16-bit picture goes into an RGB565 streaming
-// texture of the mode's size, and that texture is scaled to the largest
-// rectangle of the mode's aspect that fits, centred between black bars. At
-// 1:1 the texture is the mode's size and goes straight to the window; at any
-// other scale the picture is scaled here (SharpScaler: nearest-neighbour at a
-// whole-number scale, otherwise nearest up to the next whole multiple and then
-// linear down) into a texture of the rectangle's size, which again goes 1:1.
+// mode never changes), and the logical screen is scaled to the largest
+// rectangle of the mode's aspect that fits, centred between black bars. How it
+// gets there is a presenter's business: the GPU presenter (an accelerated GL
+// renderer, presents tied to the vertical blank) where the choice made at
+// start-up says so, else, and whenever a GPU step fails, the CPU presenter
+// (our own sharp scaling onto SDL's software renderer).
 //
 // Used by TDXDraw through IDisplayDevice; the window's event pump calls
-// MarkLost when SDL reports that render targets or the device were reset.
+// MarkLost when SDL reports that the render device was reset.
 
 #include <SDL.h>
 
@@ -20,14 +19,17 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/sdl/SharpScale.h"
+#include "platform/sdl/GpuPresenter.h"
+#include "platform/sdl/Presenter.h"
+#include "platform/sdl/PresenterChoice.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform::sdl {
 
 class SdlDisplay : public IDisplayDevice {
 public:
     // window gives the main window's handle, or nullptr while there is none.
-    explicit SdlDisplay(std::function<SDL_Window*()> window);
+    explicit SdlDisplay(std::function<SDL_Window*()> window, PresenterChoice choice = {});
     ~SdlDisplay() override;
     SdlDisplay(const SdlDisplay&) = delete;
     SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -44,32 +46,50 @@ public:
     void ClearScreen() override;
     bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
                      int y) override;
-    // SDL's vsync cannot be trusted to throttle, so it is never asked for.
-    bool ShowBlocksForRefresh() override { return false; }
+    // True only while the presents are seen to wait for the refresh (the GPU
+    // presenter measures it); the CPU presenter never asks for vsync.
+    bool ShowBlocksForRefresh() override;
     int RefreshRate() override;
     int PixelsPerInch() override;
     void Close() override;
 
-    // The textures (or the whole renderer) are gone; the next restore makes them again.
+    // The renderer (or the whole device) is gone; the next restore makes it again.
     void MarkLost() { lost_ = true; }
+    // The window's pixels may have been made anew (its size changed): the
+    // next picture clears the bars too.
+    void RedrawBars()
+    {
+        if (presenter_)
+            presenter_->Invalidate();
+    }
     // Told the logical screen size when a mode has been set (the window's
     // client size as the program sees it).
     std::function<void(int width, int height)> OnModeSet;
 
-    // Where the picture lands in the window's pixels; for tests.
-    SDL_Rect PictureRect() const { return dest_; }
+    // The presenter chosen at start-up; the one at work may be the CPU
+    // presenter after a GPU failure.
+    const PresenterChoice& Choice() const { return choice_; }
+    // For tests and the benchmark: which presenter is at work, where the
+    // picture lands in the output's real pixels, a hook just before each
+    // present (to read the frame back), and a GPU step to refuse.
+    std::optional<PresenterKind> ActivePresenter() const;
+    const Presenter* ActivePresenterObject() const { return presenter_.get(); }
+    SDL_Rect PictureRect() const;
+    std::function<void(SDL_Renderer*)> BeforePresent;
+    std::function<bool(GpuStep)> RefuseGpuStep;
 
 private:
     SDL_Window* Window() const { return window_ ? window_() : nullptr; }
     int DisplayIndex() const;
     void DestroyScreen();
-    bool Layout();
-    bool UploadAll();
-    bool Upload(const std::uint16_t* source, int pitch);
+    bool MakePresenter(PresenterKind kind);
+    bool Present(const std::uint16_t* pixels, int pitch);
 
     std::function<SDL_Window*()> window_;
+    PresenterChoice choice_;
+    SdlClock clock_;
     std::optional<DisplayMode> mode_;
-    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
     // The logical screen, kept here: a picture smaller than the screen leaves
     // the rest as it was.
     std::vector<std::uint16_t> logical_;
@@ -77,16 +97,6 @@ private:
     bool logicalCurrent_ = true;
     int screenWidth_ = 0;
     int screenHeight_ = 0;
-    // RGB565, streaming: the logical screen itself at 1:1, else its scaled copy.
-    SDL_Texture* texture_ = nullptr;
-    std::unique_ptr<SharpScaler> scaler_; // none at 1:1
-    int outputWidth_ = 0;
-    int outputHeight_ = 0;
-    SDL_Rect dest_{0, 0, 0, 0};
-    bool clearBars_ = true;
-    // The software renderer keeps the window's pixels between presents, so
-    // the bars need clearing only when the layout changes.
-    bool keepsPixels_ = false;
     bool lost_ = false;
 };
 

@@ -22,10 +22,11 @@ bool IsInvisibleFallback(const char* driver, const char* requested)
 }
 
 struct SdlPlatform::Services {
-    explicit Services(FocusModel focus)
-        : Window(focus), MessageBox(Window), Display([this] { return Window.Handle(); })
+    Services(FocusModel focus, const PresenterChoice& choice)
+        : Window(focus), MessageBox(Window), Display([this] { return Window.Handle(); }, choice)
     {
         Window.OnSurfacesLost = [this] { Display.MarkLost(); };
+        Window.OnSizeChanged = [this] { Display.RedrawBars(); };
         Display.OnModeSet = [this](int width, int height) { Window.SetLogicalSize(width, height); };
     }
     SdlClock Clock;
@@ -37,11 +38,13 @@ struct SdlPlatform::Services {
     SdlText Text;
 };
 
-SdlPlatform::SdlPlatform()
+SdlPlatform::SdlPlatform(const std::string& appName)
 {
-    // The program draws in software; this is the fastest way here to get a
-    // streaming texture onto the screen.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The desktop knows the program by its own name: the X11 class, the
+    // Wayland app id (both read when SDL starts) and lists of applications.
+    setenv("SDL_VIDEO_X11_WMCLASS", appName.c_str(), 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", appName.c_str(), 1);
+    SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
         error_ = std::string("cannot start the display: ") + SDL_GetError();
         return;
@@ -54,7 +57,22 @@ SdlPlatform::SdlPlatform()
         return;
     }
     const bool windowless = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-    services_ = std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem);
+    // Hints for the window and its renderer, set before the window exists.
+    // Only X11 has a native window framebuffer (XShm), and drawing straight
+    // into it is the fastest software path there; elsewhere (Wayland, KMSDRM)
+    // that hint would leave the software renderer with nothing to draw into.
+    if (std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A composited desktop shows our window at its vertical blank, without tearing.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The presenter is chosen before the window exists: a GL renderer needs a
+    // window made for GL (SDL would make the window again otherwise). An
+    // explicit renderer index ignores SDL's own hint, so it is read here.
+    const char* renderHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const PresenterChoice choice =
+        ChoosePresenter(renderHint ? renderHint : "", driver, [](std::string_view gl) { return ProbeGl(gl); });
+    services_ = std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
+    services_->Window.SetForGl(choice.Kind == PresenterKind::Gpu || (!windowless && std::strcmp(driver, "x11") != 0));
     ok_ = true;
 }
 

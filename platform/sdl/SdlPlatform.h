@@ -12,8 +12,9 @@ namespace platform::sdl {
 
 class SdlPlatform {
 public:
-    // Starts SDL. On failure Ok() is false and Error() says why.
-    SdlPlatform();
+    // Starts SDL; the desktop will know the program as appName (window class,
+    // app id). On failure Ok() is false and Error() says why.
+    explicit SdlPlatform(const std::string& appName = "Project1");
     ~SdlPlatform();
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;

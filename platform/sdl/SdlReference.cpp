@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assets/Assets.h"
+#include "platform/sdl/SdlDisplay.h"
 
 namespace platform::sdl {
 
@@ -166,6 +167,70 @@ void SdlBarePresent::Show(const std::uint16_t* pixels)
     if (!s.texture)
         return;
     SDL_UpdateTexture(s.texture, nullptr, pixels, s.width * 2);
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    SDL_RenderPresent(s.renderer);
+}
+
+struct SdlShowWay::State {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<SdlDisplay> display;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool ok = false;
+    ~State()
+    {
+        display.reset();
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+};
+
+SdlShowWay::SdlShowWay(ShowWay way) : state_(std::make_unique<State>())
+{
+    State& s = *state_;
+    SDL_Rect bounds{0, 0, Width, Height};
+    SDL_GetDisplayBounds(0, &bounds);
+    const Uint32 gl = way == ShowWay::CpuPresenter ? 0 : SDL_WINDOW_OPENGL;
+    s.window = SDL_CreateWindow("show", bounds.x, bounds.y, bounds.w, bounds.h,
+                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | gl);
+    if (!s.window)
+        return;
+    if (way == ShowWay::UsualSdl) {
+        SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+        s.texture = s.renderer ? SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                                   Width, Height)
+                               : nullptr;
+        s.ok = s.texture && SDL_RenderSetLogicalSize(s.renderer, Width, Height) == 0;
+        return;
+    }
+    const PresenterKind kind = way == ShowWay::CpuPresenter ? PresenterKind::Cpu : PresenterKind::Gpu;
+    s.display = std::make_unique<SdlDisplay>([window = s.window] { return window; },
+                                             PresenterChoice{kind, kind == PresenterKind::Gpu ? "opengl" : ""});
+    s.ok = s.display->Open() == OpenResult::Ok && s.display->SetMode({Width, Height, 16}) &&
+           s.display->MakeScreen() && s.display->ActivePresenter() == kind;
+}
+
+SdlShowWay::~SdlShowWay() = default;
+
+bool SdlShowWay::Ok() const { return state_->ok; }
+
+void SdlShowWay::Show(const std::uint16_t* picture)
+{
+    State& s = *state_;
+    if (!s.ok)
+        return;
+    if (s.display) {
+        s.display->ShowPicture(picture, Width, Width, Height, 0, 0);
+        return;
+    }
+    SDL_UpdateTexture(s.texture, nullptr, picture, Width * 2);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
     SDL_RenderPresent(s.renderer);
 }

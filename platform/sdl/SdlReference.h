@@ -49,6 +49,30 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The three ways of showing the program's 800x600 RGB565 picture full screen
+// on the current display, for the presenter benchmark, each on a window of
+// its own covering the first display: our two presenters through the SDL
+// display, and the usual SDL2 way (the default accelerated renderer, an
+// RGB565 streaming texture, SDL_RenderSetLogicalSize, SDL_RenderPresent).
+// None waits for the refresh.
+enum class ShowWay { CpuPresenter, GpuPresenter, UsualSdl };
+
+class SdlShowWay {
+public:
+    explicit SdlShowWay(ShowWay way);
+    ~SdlShowWay();
+    SdlShowWay(const SdlShowWay&) = delete;
+    SdlShowWay& operator=(const SdlShowWay&) = delete;
+    // False when that way cannot be made here (or, for a presenter, when the
+    // display fell back to another one).
+    bool Ok() const;
+    void Show(const std::uint16_t* picture);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The desktop's own size on the first display, as a 16-bit mode.
 DisplayMode DesktopMode();
 

@@ -45,11 +45,17 @@ SdlWindow::~SdlWindow() { Destroy(); }
 
 bool SdlWindow::Create(const WindowSettings& settings)
 {
-    Uint32 flags = SDL_WINDOW_HIDDEN;
+    // Real pixels on HiDPI screens: the display lays the picture out by the
+    // renderer's output size.
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.Borderless)
         flags |= SDL_WINDOW_BORDERLESS;
-    window_ = SDL_CreateWindow(settings.Caption.c_str(), settings.Left, settings.Top,
-                               settings.ClientWidth, settings.ClientHeight, flags);
+    if (forGl_)
+        window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
+                                   settings.ClientWidth, settings.ClientHeight, flags | SDL_WINDOW_OPENGL);
+    if (!window_)
+        window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
+                                   settings.ClientWidth, settings.ClientHeight, flags);
     if (!window_)
         return false;
     windowId_ = SDL_GetWindowID(window_);
@@ -154,6 +160,10 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         out = Event{EventKind::Quit};
         return true;
     case SDL_RENDER_TARGETS_RESET:
+        // Only what render targets held is gone: drawing the frame again
+        // fills them anew.
+        out = Event{EventKind::Repaint};
+        return true;
     case SDL_RENDER_DEVICE_RESET:
         if (OnSurfacesLost)
             OnSurfacesLost();
@@ -191,8 +201,12 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         case SDL_WINDOWEVENT_CLOSE:
             out = Event{EventKind::CloseRequest};
             return true;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (OnSizeChanged)
+                OnSizeChanged();
+            out = Event{EventKind::Repaint};
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
             out = Event{EventKind::Repaint};
             return true;
         default:

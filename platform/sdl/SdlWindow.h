@@ -43,11 +43,17 @@ public:
     int ClientHeight() override;
 
     SDL_Window* Handle() const { return window_; }
+    // Made for GL: the GPU presenter's renderer, or the GL texture that
+    // stands in for the window's framebuffer where there is no native one.
+    // Set before Create; without GL the window is made without it.
+    void SetForGl(bool forGl) { forGl_ = forGl; }
     // The size the program sees once the display has taken the screen: the
     // display mode's, whatever the window's real size on the desktop.
     void SetLogicalSize(int width, int height);
-    // Called when the display's picture resources are lost (render resets).
+    // Called when the display's picture resources are lost (a render device reset).
     std::function<void()> OnSurfacesLost;
+    // Called when the window's size has changed: the window's pixels may be new.
+    std::function<void()> OnSizeChanged;
     // After a modal box of our own: focus changes it caused are not changes of
     // the active program; what is true afterwards is reported at the next poll.
     void ResyncFocusAfterModal();
@@ -57,6 +63,7 @@ private:
     bool ActualFocus();
 
     FocusModel focusModel_;
+    bool forGl_ = false;
     SDL_Window* window_ = nullptr;
     unsigned windowId_ = 0;
     bool reportedFocus_ = false;

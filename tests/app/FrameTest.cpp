@@ -32,6 +32,16 @@ Frame FieldAndStatus(const FormRig& rig, const std::string& angleText, std::int3
     return f;
 }
 
+// The desktop lists the program by the application's title; the form's
+// caption stays a stored setting that nothing shows.
+TEST(Frame, TheWindowIsKnownByTheApplicationTitleNotTheCaption)
+{
+    FormRig rig;
+    rig.Start();
+    EXPECT_EQ(rig.fake.Window.Settings.Title, "Project1");
+    EXPECT_EQ(rig.form->Caption, "Form1");
+}
+
 TEST(Frame, TheFirstPictureIsFieldTankAndStatusLine)
 {
     FormRig rig;

@@ -148,24 +148,6 @@ TEST(Display, TheFirstFrameRateReadingIsTheSteadyOne)
     EXPECT_LE(std::abs(*first - *steady), 1);
 }
 
-// Mean colour of a block, as 8-bit red, green and blue.
-struct Mean {
-    double R = 0, G = 0, B = 0;
-};
-Mean MeanOf(const std::vector<std::uint16_t>& pixels, int width, const Box& box)
-{
-    Mean m;
-    for (int y = box.Top; y < box.Bottom; ++y)
-        for (int x = box.Left; x < box.Right; ++x) {
-            const std::uint16_t p = pixels[static_cast<std::size_t>(y) * width + x];
-            m.R += (p >> 11) << 3;
-            m.G += ((p >> 5) & 63) << 2;
-            m.B += (p & 31) << 3;
-        }
-    const double n = static_cast<double>(box.Right - box.Left) * (box.Bottom - box.Top);
-    return {m.R / n, m.G / n, m.B / n};
-}
-
 TEST(Display, OnA1280x720ScreenThePictureStands4to3BetweenBlackBars)
 {
     e2e::XServer server(1280, 720);
@@ -176,9 +158,7 @@ TEST(Display, OnA1280x720ScreenThePictureStands4to3BetweenBlackBars)
     const auto first = expected.Frame(e2e::Pose{});
     auto program = e2e::StartProgram(server);
 
-    // 800x600 at 1.2: 960x720 from x = 160. Each 40x40 block of the picture
-    // becomes a 48x48 block of the screen with about its mean colour (the
-    // sharp scale blends only along the pixel edges).
+    // 800x600 at 1.2: 960x720 from x = 160.
     constexpr int Left = 160, Right = 1120;
     double worst = 0;
     std::string where;
@@ -191,37 +171,18 @@ TEST(Display, OnA1280x720ScreenThePictureStands4to3BetweenBlackBars)
         if (window != 0 && server.FocusWindow() != window)
             server.Activate(window);
         screen = server.Screen();
-        worst = 0;
-        for (int by = 0; by < 15; ++by)
-            for (int bx = 0; bx < 20; ++bx) {
-                const Box logical{bx * 40, by * 40, bx * 40 + 40, by * 40 + 40};
-                if (bx < 5 && by == 14)
-                    continue; // the frame-rate text
-                const Mean want = MeanOf(first, 800, logical);
-                const Mean got = MeanOf(screen, 1280, {Left + bx * 48, by * 48, Left + bx * 48 + 48, by * 48 + 48});
-                const double off = std::max({std::abs(want.R - got.R), std::abs(want.G - got.G),
-                                             std::abs(want.B - got.B)});
-                if (off > worst) {
-                    worst = off;
-                    where = std::to_string(bx) + "," + std::to_string(by);
-                }
-            }
+        worst = e2e::WorstScaledBlock(screen, first, where);
         return worst < 3.0;
     });
     ASSERT_TRUE(shown) << "block " << where << " off by " << worst << "; screen kept as "
                        << e2e::KeepForInspection("wide-screen", screen, 1280, 720);
 
     // The field has no black pixel: the picture's outer columns show where it ends.
-    long barPixels = 0, blackAtTheEdges = 0;
+    long blackAtTheEdges = 0;
     for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 1280; ++x) {
-            const std::uint16_t p = screen[static_cast<std::size_t>(y) * 1280 + x];
-            if (x < Left || x >= Right)
-                barPixels += p != 0;
-            else if (x == Left || x == Right - 1)
-                blackAtTheEdges += p == 0;
-        }
-    EXPECT_EQ(barPixels, 0) << "the bars left and right are black";
+        for (const int x : {Left, Right - 1})
+            blackAtTheEdges += screen[static_cast<std::size_t>(y) * 1280 + x] == 0;
+    EXPECT_EQ(e2e::BarPixels(screen), 0) << "the bars left and right are black";
     EXPECT_EQ(blackAtTheEdges, 0) << "the picture reaches the bars";
 }
 

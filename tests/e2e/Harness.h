@@ -3,11 +3,53 @@
 // and child process pieces, and the program under test started on a server.
 // Every test under tests/e2e builds its run from these.
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/xsession/XSession.h"
 
 namespace e2e {
+
+// sway on its headless backend with the pixman renderer (no GPU, no seat):
+// a real Wayland compositor with one output of the given size and no
+// Xwayland. sway will not run as root, so as root it runs as an unprivileged
+// user made for the tests, with its own XDG_RUNTIME_DIR (mode 700); the
+// program and grim run as that user too. Ended with the object.
+class WaylandCompositor {
+public:
+    WaylandCompositor(int width, int height);
+    ~WaylandCompositor();
+    WaylandCompositor(const WaylandCompositor&) = delete;
+    WaylandCompositor& operator=(const WaylandCompositor&) = delete;
+    bool Ok() const { return !socket_.empty(); }
+    // Why it is not Ok.
+    const std::string& Error() const { return error_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The environment a client of this compositor needs.
+    std::vector<std::string> ClientEnvironment() const;
+    // The argv prefix that runs a command as the compositor's user.
+    std::vector<std::string> AsUser() const;
+    // A copy of the program where that user may run it (the build may lie
+    // where it may not), under its own name.
+    std::string ProgramCopy(const std::string& program);
+    // The whole output, each pixel reduced to RGB565 (grim); empty on failure.
+    std::vector<std::uint16_t> Screen();
+    // What swaymsg says, run with those arguments ("-t get_tree", "kill").
+    std::string SwayMessage(const std::string& arguments);
+
+private:
+    std::string Run(const std::string& command);
+    int width_, height_;
+    unsigned uid_ = 0, gid_ = 0;
+    std::string runtime_;
+    std::string socket_;
+    std::string error_;
+    std::unique_ptr<Child> sway_;
+};
+
 
 // The real program on server, through SDL's X11 driver.
 std::unique_ptr<Child> StartProgram(XServer& server);

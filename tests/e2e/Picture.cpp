@@ -1,5 +1,7 @@
 #include "Picture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -162,6 +164,58 @@ std::vector<std::uint16_t> SettledScreen(XServer& server)
         return same;
     });
     return settled ? now : std::vector<std::uint16_t>{};
+}
+
+namespace {
+struct Mean {
+    double R = 0, G = 0, B = 0;
+};
+Mean MeanOf(const std::vector<std::uint16_t>& pixels, int width, const Box& box)
+{
+    Mean m;
+    for (int y = box.Top; y < box.Bottom; ++y)
+        for (int x = box.Left; x < box.Right; ++x) {
+            const std::uint16_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            m.R += (p >> 11) << 3;
+            m.G += ((p >> 5) & 63) << 2;
+            m.B += (p & 31) << 3;
+        }
+    const double n = static_cast<double>(box.Right - box.Left) * (box.Bottom - box.Top);
+    return {m.R / n, m.G / n, m.B / n};
+}
+} // namespace
+
+double WorstScaledBlock(const std::vector<std::uint16_t>& screen, const std::vector<std::uint16_t>& frame,
+                        std::string& where)
+{
+    constexpr int Left = 160;
+    double worst = 0;
+    if (screen.size() != 1280u * 720u)
+        return 255;
+    for (int by = 0; by < 15; ++by)
+        for (int bx = 0; bx < 20; ++bx) {
+            if (bx < 5 && by == 14)
+                continue; // the frame-rate text
+            const Mean want = MeanOf(frame, LogicalWidth, {bx * 40, by * 40, bx * 40 + 40, by * 40 + 40});
+            const Mean got = MeanOf(screen, 1280, {Left + bx * 48, by * 48, Left + bx * 48 + 48, by * 48 + 48});
+            const double off =
+                std::max({std::abs(want.R - got.R), std::abs(want.G - got.G), std::abs(want.B - got.B)});
+            if (off > worst) {
+                worst = off;
+                where = std::to_string(bx) + "," + std::to_string(by);
+            }
+        }
+    return worst;
+}
+
+long BarPixels(const std::vector<std::uint16_t>& screen)
+{
+    long count = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            if (x < 160 || x >= 1120)
+                count += screen[static_cast<std::size_t>(y) * 1280 + x] != 0;
+    return count;
 }
 
 std::string KeepForInspection(const std::string& name, const std::vector<std::uint16_t>& pixels,

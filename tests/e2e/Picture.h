@@ -77,6 +77,17 @@ std::optional<Box> DifferenceBox(const std::vector<std::uint16_t>& a,
 std::optional<int> FindPose(ExpectedPictures& expected, const std::vector<std::uint16_t>& screen,
                             int count, Pose (*pose)(int));
 
+// The 800x600 frame scaled by 1.2 onto a 1280x720 screen from x = 160:
+// how far, at worst, one of its 40x40 blocks (the frame-rate text's aside)
+// is in mean colour from the 48x48 block of the screen it became (the sharp
+// scale blends only along pixel edges, so means agree closely). where names
+// the worst block.
+double WorstScaledBlock(const std::vector<std::uint16_t>& screen, const std::vector<std::uint16_t>& frame,
+                        std::string& where);
+// How many pixels of the 1280x720 screen's bars (left of 160, right of 1120)
+// are not black.
+long BarPixels(const std::vector<std::uint16_t>& screen);
+
 class XServer;
 // The screen once it has stopped changing (the frame-rate text aside): two
 // reads 100 ms apart agree. Empty when it keeps changing for seconds.

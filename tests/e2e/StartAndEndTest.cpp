@@ -37,6 +37,23 @@ TEST(StartAndEnd, OnTheDummyDriverItRunsUntilTheCloseRequest)
     }
 }
 
+// Task bars and window lists show the program by its own name, never by
+// the form's caption.
+TEST(StartAndEnd, TheDesktopKnowsTheWindowAsProject1)
+{
+    e2e::XServer server(800, 600);
+    ASSERT_TRUE(server.Ok());
+    auto program = e2e::StartProgram(server);
+    unsigned long window = 0;
+    ASSERT_TRUE(e2e::WaitFor(10s, [&] { return (window = server.WindowOf(program->Pid())) != 0; }))
+        << program->Stderr();
+    EXPECT_EQ(server.TextProperty(window, "WM_NAME"), "Project1");
+    EXPECT_EQ(server.TextProperty(window, "_NET_WM_NAME"), "Project1");
+    EXPECT_EQ(server.WindowClass(window), "Project1/Project1");
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->Wait(5s), 0);
+}
+
 // Alt+F4 is the one way a user ends the program: without a window manager
 // the program sees the keys itself, with one the manager sends the close.
 class AltF4 : public testing::TestWithParam<bool> {};

@@ -11,3 +11,15 @@ target_compile_definitions(test_e2e PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project
                                             PROJECT1_DOCS="${PROJECT_SOURCE_DIR}/docs")
 add_dependencies(test_e2e Project1)
 gtest_discover_tests(test_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS e2e)
+
+# The SDL display's presenters in-process on Xvfb with Mesa's GL (the tests
+# start their own servers with the harness).
+file(GLOB sdl_x11_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/sdl/tests/x11/*.cpp)
+add_executable(test_sdl_x11 ${sdl_x11_sources} ${CMAKE_CURRENT_LIST_DIR}/Harness.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/Picture.cpp)
+target_include_directories(test_sdl_x11 PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(test_sdl_x11 PRIVATE project1_shell project1_render project1_assets
+                                           project1_platform_sdl project1_sdl2 project1_xsession
+                                           GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_sdl_x11 PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project1>")
+gtest_discover_tests(test_sdl_x11 DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS e2e)

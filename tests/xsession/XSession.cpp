@@ -155,6 +155,39 @@ unsigned long XServer::WindowOf(pid_t pid)
     return FindPidWindow(display_, DefaultRootWindow(display_), static_cast<unsigned long>(pid));
 }
 
+std::string XServer::TextProperty(unsigned long window, const char* name)
+{
+    const Atom property = XInternAtom(display_, name, True);
+    if (property == None)
+        return {};
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display_, window, property, 0, 1024, False, AnyPropertyType, &actualType,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        value.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+std::string XServer::WindowClass(unsigned long window)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(display_, window, &hint))
+        return {};
+    std::string value = std::string(hint.res_name ? hint.res_name : "") + "/" +
+                        (hint.res_class ? hint.res_class : "");
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return value;
+}
+
 unsigned long XServer::FocusWindow()
 {
     Window focus = 0;

@@ -44,6 +44,10 @@ public:
 
     // The top-level window whose _NET_WM_PID is pid, or 0.
     unsigned long WindowOf(pid_t pid);
+    // A text property of window (WM_NAME, _NET_WM_NAME, ...), empty when unset.
+    std::string TextProperty(unsigned long window, const char* name);
+    // The window's WM_CLASS as "instance/class".
+    std::string WindowClass(unsigned long window);
     // The window holding the input focus (0 for none, 1 for PointerRoot).
     unsigned long FocusWindow();
     // Asks the window manager to activate window (raise it and give it the focus).

@@ -13,6 +13,7 @@
 
 #include "Unit1.h"
 #include "platform/UnpacedDisplay.h"
+#include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
 
 namespace {
@@ -80,13 +81,60 @@ protected:
             return 0;
         }
         const platform::Platform real = sdl.Bundle();
+        sdlDisplay_ = dynamic_cast<platform::sdl::SdlDisplay*>(&real.Display);
         platform::UnpacedDisplay display(real.Display);
         platform::Platform bundle{real.Clock, real.Window,   real.MessageBox, display,
                                   script,     real.Joystick, real.Text};
         return RunProgram(bundle, "/usr/bin/Project1");
     }
     bool skipped_ = false;
+    platform::sdl::SdlDisplay* sdlDisplay_ = nullptr;
 };
+
+void PushEvent(Uint32 type)
+{
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+// SDL's resets, as Direct3D and Android send them: lost render targets only
+// need the frame drawn again; a lost device is made again through the lost
+// and restored path, images and all, and the picture is the same.
+TEST_F(ProgramFaults, RenderResetsRepaintOrRebuildAndThePictureStaysTheSame)
+{
+    TickScript script;
+    std::map<int, std::vector<std::uint16_t>> frames;
+    std::map<int, const void*> presenters;
+    const auto keep = [&](int at) {
+        sdlDisplay_->BeforePresent = [&, at](SDL_Renderer* renderer) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+            std::vector<std::uint16_t> pixels(static_cast<std::size_t>(w) * h);
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, pixels.data(), w * 2);
+            frames[at] = std::move(pixels);
+            sdlDisplay_->BeforePresent = nullptr;
+        };
+        presenters[at] = sdlDisplay_->ActivePresenterObject();
+    };
+    script.steps[5] = [&] { keep(5); };
+    script.steps[6] = [&] { PushEvent(SDL_RENDER_TARGETS_RESET); };
+    script.steps[8] = [&] { keep(8); };
+    script.steps[9] = [&] { PushEvent(SDL_RENDER_DEVICE_RESET); };
+    script.steps[12] = [&] {
+        keep(12);
+        PushQuit();
+    };
+    ASSERT_EQ(Run(script), 0);
+    if (skipped_)
+        GTEST_SKIP() << "a real joystick is attached";
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_FALSE(frames[5].empty());
+    EXPECT_TRUE(frames[8] == frames[5]) << "after the render targets were reset";
+    EXPECT_TRUE(frames[12] == frames[5]) << "after the device was reset";
+    EXPECT_EQ(presenters[8], presenters[5]) << "lost render targets need no new presenter";
+    EXPECT_NE(presenters[12], nullptr);
+}
 
 TEST_F(ProgramFaults, AStickUnpluggedWhileHeldForwardStopsTheTankAndDrivesAgainWhenBack)
 {

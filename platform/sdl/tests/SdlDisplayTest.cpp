@@ -96,6 +96,24 @@ TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
     EXPECT_FALSE(display_.ShowBlocksForRefresh());
 }
 
+TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
+{
+    // The dummy driver has no GL: the same picture through the CPU presenter.
+    platform::sdl::SdlDisplay gpu([this] { return window_; }, {platform::sdl::PresenterKind::Gpu, "opengl"});
+    ASSERT_EQ(gpu.Open(), platform::OpenResult::Ok);
+    ASSERT_TRUE(gpu.SetMode({desktopWidth_ / 2, desktopHeight_ / 2, 16}));
+    ASSERT_TRUE(gpu.MakeScreen());
+    EXPECT_EQ(gpu.Choice().Kind, platform::sdl::PresenterKind::Gpu);
+    EXPECT_EQ(gpu.ActivePresenter(), platform::sdl::PresenterKind::Cpu);
+    EXPECT_FALSE(gpu.ShowBlocksForRefresh());
+    const std::vector<std::uint16_t> picture = Pattern(desktopWidth_ / 2, desktopHeight_ / 2);
+    EXPECT_TRUE(gpu.ShowPicture(picture.data(), desktopWidth_ / 2, desktopWidth_ / 2, desktopHeight_ / 2, 0, 0));
+    int ow = 0, oh = 0;
+    const std::vector<std::uint16_t> shown = ReadBack(ow, oh);
+    EXPECT_EQ(shown[static_cast<std::size_t>(3) * ow + 5], picture[static_cast<std::size_t>(1) * (desktopWidth_ / 2) + 2]);
+    gpu.Close();
+}
+
 TEST_F(SdlDisplayTest, NoWindowCannotOpen)
 {
     platform::sdl::SdlDisplay none([] { return static_cast<SDL_Window*>(nullptr); });

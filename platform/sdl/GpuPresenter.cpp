@@ -1,0 +1,238 @@
+#include "platform/sdl/GpuPresenter.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::sdl {
+
+namespace {
+
+// The 32-bit formats opengl and opengles2 hold as they are, best first.
+struct NativeFormat {
+    Uint32 Format;
+    Texel32 Layout;
+};
+constexpr NativeFormat NativeFormats[] = {
+    {SDL_PIXELFORMAT_RGB888, Texel32::Xrgb},
+    {SDL_PIXELFORMAT_ARGB8888, Texel32::Xrgb},
+    {SDL_PIXELFORMAT_BGR888, Texel32::Xbgr},
+    {SDL_PIXELFORMAT_ABGR8888, Texel32::Xbgr},
+};
+
+std::optional<NativeFormat> PickFormat(const SDL_RendererInfo& info)
+{
+    for (const NativeFormat& wanted : NativeFormats)
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == wanted.Format)
+                return wanted;
+    return std::nullopt;
+}
+
+} // namespace
+
+int IntermediateScale(int width, int height, int destWidth, int destHeight, int maxWidth, int maxHeight,
+                      long long budget)
+{
+    if (width <= 0 || height <= 0)
+        return 1;
+    int k = std::max((destWidth + width - 1) / width, (destHeight + height - 1) / height);
+    const auto fits = [&](int s) {
+        const long long w = static_cast<long long>(s) * width, h = static_cast<long long>(s) * height;
+        return (maxWidth <= 0 || w <= maxWidth) && (maxHeight <= 0 || h <= maxHeight) && w * h <= budget;
+    };
+    while (k > 1 && !fits(k))
+        --k;
+    return std::max(k, 1);
+}
+
+int RenderDriverIndex(std::string_view name)
+{
+    const int count = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < count; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && name == info.name)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<GlStrings> ProbeGl(std::string_view driver)
+{
+    const int index = RenderDriverIndex(driver);
+    if (index < 0)
+        return std::nullopt;
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!window)
+        return std::nullopt;
+    std::optional<GlStrings> strings;
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED)) {
+        using GetString = const GLubyte*(APIENTRY*)(GLenum);
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        if (getString) {
+            const auto text = [&](GLenum what) {
+                const GLubyte* s = getString(what);
+                return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+            };
+            strings = GlStrings{text(GL_RENDERER), text(GL_VENDOR)};
+        }
+        SDL_DestroyRenderer(renderer);
+    }
+    SDL_DestroyWindow(window);
+    return strings;
+}
+
+GpuPresenter::GpuPresenter(std::string driver, IClock& clock, int refreshHz, std::function<bool(GpuStep)> refuse)
+    : driver_(std::move(driver)), vsync_(clock, refreshHz), refuse_(std::move(refuse))
+{
+}
+
+bool GpuPresenter::Make(SDL_Window* window, int width, int height)
+{
+    Release(window);
+    if (!window || width <= 0 || height <= 0)
+        return false;
+    window_ = window;
+    screenWidth_ = width;
+    screenHeight_ = height;
+    const int index = RenderDriverIndex(driver_);
+    if (index < 0 || Refused(GpuStep::Renderer)) {
+        Release(window);
+        return false;
+    }
+    // A window has one renderer at most; one that is still there is not ours
+    // to take away.
+    if (SDL_GetRenderer(window)) {
+        Release(window);
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
+        Release(window);
+        return false;
+    }
+    const std::optional<NativeFormat> format = PickFormat(info);
+    if (!format || Refused(GpuStep::Texture)) {
+        Release(window);
+        return false;
+    }
+    format_ = format->Format;
+    layout_ = format->Layout;
+    maxTextureWidth_ = info.max_texture_width;
+    maxTextureHeight_ = info.max_texture_height;
+    texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0) {
+        Release(window);
+        return false;
+    }
+    outputWidth_ = outputHeight_ = 0;
+    if (!Layout()) {
+        Release(window);
+        return false;
+    }
+    vsync_.Reset(0);
+    if (SDL_DisplayMode mode; SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0)
+        vsync_.Reset(mode.refresh_rate);
+    // Where the driver took no swap interval, SDL says vsync all the same and
+    // only sleeps a rounded period after each present: a pace tied to
+    // nothing. Our own pacing at the display's rate is better than that.
+    if (SDL_GL_GetSwapInterval() == 0) {
+        SDL_RenderSetVSync(renderer_, 0);
+        vsync_.Disbelieve();
+    }
+    return true;
+}
+
+void GpuPresenter::Release(SDL_Window* window)
+{
+    const bool alive = renderer_ && window && window == window_ && SDL_GetRenderer(window) == renderer_;
+    if (alive) {
+        if (target_)
+            SDL_DestroyTexture(target_);
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+    }
+    target_ = nullptr;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    outputWidth_ = outputHeight_ = 0;
+    targetScale_ = 1;
+}
+
+// Works out the rectangle between the bars and, when the output size has
+// changed, the way there: straight at a whole scale, else through a target.
+bool GpuPresenter::Layout()
+{
+    int ow = 0, oh = 0;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0)
+        return false;
+    if (ow == outputWidth_ && oh == outputHeight_)
+        return true;
+    outputWidth_ = ow;
+    outputHeight_ = oh;
+    dest_ = FitCentred(screenWidth_, screenHeight_, ow, oh);
+    if (target_) {
+        SDL_DestroyTexture(target_);
+        target_ = nullptr;
+    }
+    const bool whole = dest_.w % screenWidth_ == 0 && dest_.h % screenHeight_ == 0 &&
+                       dest_.w / screenWidth_ == dest_.h / screenHeight_;
+    targetScale_ = whole ? 1
+                         : IntermediateScale(screenWidth_, screenHeight_, dest_.w, dest_.h, maxTextureWidth_,
+                                             maxTextureHeight_, GpuTargetPixelBudget);
+    // Straight copies: nearest at a whole scale; linear when shrinking or
+    // when no larger target may be made.
+    SDL_SetTextureScaleMode(texture_, whole || targetScale_ > 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (targetScale_ > 1) {
+        if (Refused(GpuStep::RenderTarget))
+            return false;
+        target_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, screenWidth_ * targetScale_,
+                                    screenHeight_ * targetScale_);
+        if (!target_ || SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear) != 0 ||
+            SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE) != 0)
+            return false;
+    }
+    return true;
+}
+
+ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch)
+{
+    if (!renderer_)
+        return ShowResult::Broken;
+    if (!Layout())
+        return ShowResult::Broken;
+    void* locked = nullptr;
+    int lockedPitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &locked, &lockedPitch) != 0)
+        return ShowResult::NotShown;
+    WidenRgb565(pixels, pitch, screenWidth_, screenHeight_, static_cast<std::uint32_t*>(locked), lockedPitch / 4,
+                layout_);
+    SDL_UnlockTexture(texture_);
+
+    SDL_Texture* last = texture_;
+    if (target_) {
+        if (SDL_SetRenderTarget(renderer_, target_) != 0 || SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
+            SDL_SetRenderTarget(renderer_, nullptr);
+            return ShowResult::NotShown;
+        }
+        SDL_SetRenderTarget(renderer_, nullptr);
+        last = target_;
+    }
+    // A GL back buffer holds nothing defined after a swap: clear it all.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (SDL_RenderCopy(renderer_, last, nullptr, &dest_) != 0)
+        return ShowResult::NotShown;
+    if (BeforePresent)
+        BeforePresent(renderer_);
+    vsync_.PresentStarts();
+    SDL_RenderPresent(renderer_);
+    vsync_.PresentEnded();
+    return ShowResult::Shown;
+}
+
+} // namespace platform::sdl

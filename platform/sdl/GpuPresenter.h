@@ -1,0 +1,90 @@
+#pragma once
+// The accelerated path: an opengl or opengles2 renderer with vsync asked for.
+// Every frame the picture is widened once, by us, into a streaming texture of
+// the logical screen's size in a 32-bit format the renderer holds natively
+// (so SDL converts nothing). At a whole-number scale that texture goes
+// nearest-neighbour straight into the 4:3 rectangle between black bars;
+// otherwise nearest-neighbour into a render target of the next whole multiple
+// (capped by the renderer's largest texture and a pixel budget), and that
+// target linearly down into the rectangle. The window's back buffer is
+// undefined after a swap, so every frame clears it first. Whether the present
+// really waits for the refresh is measured (VsyncDetector).
+//
+// Made by SdlDisplay at MakeScreen when the choice says GPU; any step that
+// fails (renderer, texture, render target) makes Make fail or Show report
+// Broken, and the display falls back to the CPU presenter.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+#include "platform/sdl/Presenter.h"
+#include "platform/sdl/Rgb565.h"
+#include "platform/sdl/VsyncDetector.h"
+
+namespace platform::sdl {
+
+// The steps of making the GPU presenter, for a test to refuse one.
+enum class GpuStep { Renderer, Texture, RenderTarget };
+
+// The largest render target the scale to a fractional size may use.
+inline constexpr long long GpuTargetPixelBudget = 4096LL * 4096LL;
+
+// The whole multiple the intermediate target has, for a logical screen of
+// width x height landing on a dest of destWidth x destHeight: the smallest k
+// with k*width >= destWidth and k*height >= destHeight, lowered until the
+// target fits maxSide x maxSide and the budget; 1 means no target is used.
+int IntermediateScale(int width, int height, int destWidth, int destHeight, int maxWidth, int maxHeight,
+                      long long budget);
+
+// The index of an SDL render driver by name, -1 when there is none.
+int RenderDriverIndex(std::string_view name);
+
+// Starts that GL render driver on a hidden window of its own and reads what
+// it says it is; nothing when it cannot be started.
+std::optional<GlStrings> ProbeGl(std::string_view driver);
+
+class GpuPresenter : public Presenter {
+public:
+    // refreshHz: the display's refresh rate (0 unknown), for the vsync
+    // measurement. refuse, when set, is asked before each step.
+    GpuPresenter(std::string driver, IClock& clock, int refreshHz, std::function<bool(GpuStep)> refuse = {});
+    ~GpuPresenter() override { Release(nullptr); }
+    PresenterKind Kind() const override { return PresenterKind::Gpu; }
+    bool Make(SDL_Window* window, int width, int height) override;
+    void Release(SDL_Window* window) override;
+    ShowResult Show(const std::uint16_t* pixels, int pitch) override;
+    void Invalidate() override {}
+    bool BlocksForRefresh() const override { return vsync_.Blocks(); }
+    SDL_Renderer* Renderer() const override { return renderer_; }
+    SDL_Rect PictureRect() const override { return dest_; }
+
+    // The scale of the intermediate target (1: none), for tests.
+    int TargetScale() const { return targetScale_; }
+    Uint32 TextureFormat() const { return format_; }
+
+private:
+    bool Refused(GpuStep step) const { return refuse_ && refuse_(step); }
+    bool Layout();
+
+    std::string driver_;
+    VsyncDetector vsync_;
+    std::function<bool(GpuStep)> refuse_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* target_ = nullptr;
+    Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
+    Texel32 layout_ = Texel32::Xrgb;
+    int maxTextureWidth_ = 0;
+    int maxTextureHeight_ = 0;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    int targetScale_ = 1;
+    SDL_Rect dest_{0, 0, 0, 0};
+};
+
+} // namespace platform::sdl
