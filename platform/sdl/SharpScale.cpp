@@ -116,6 +116,7 @@ SharpScaler::SharpScaler(int width, int height, int outWidth, int outHeight)
     for (auto& row : scaled_)
         row.resize(columns.size());
     mixedRow_.resize(columns.size());
+    identity_ = OutWidth() == width_ && OutHeight() == height_;
 }
 
 PixelRect SharpScaler::Cover(const PixelRect& changed) const
@@ -253,6 +254,18 @@ void SharpScaler::ScaleInto(const std::uint16_t* source, int sourcePitch, const 
     const PixelRect r = ClipTo(outRect, OutWidth(), OutHeight());
     if (r.Empty() || !source || !out)
         return;
+    if (identity_) {
+        // 1:1: the source rows themselves.
+        for (int y = r.Y; y < r.Bottom(); ++y) {
+            const std::uint16_t* from = source + static_cast<std::size_t>(y) * sourcePitch + r.X;
+            Pixel* line = out + static_cast<std::size_t>(y) * outPitch + r.X;
+            if constexpr (sizeof(Pixel) == 2)
+                std::memcpy(line, from, static_cast<std::size_t>(r.Width) * sizeof *line);
+            else
+                ExpandToXrgb8888(from, line, static_cast<std::size_t>(r.Width));
+        }
+        return;
+    }
     const Span span = SpanOf(r.X, r.Right());
     // The source may have changed since the last call, and the rows scaled
     // then may hold other columns.

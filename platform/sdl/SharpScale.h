@@ -80,6 +80,7 @@ private:
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;
     bool nearest_ = true;
+    bool identity_ = false; // 1:1
     // Across a row, only the columns on a block's edge need mixing. Those are
     // mixed first, all in a run, into the end of `line_` after the source
     // pixels; every output column then just picks its pixel from there:
