@@ -117,6 +117,32 @@ SharpScaler::SharpScaler(int width, int height, int outWidth, int outHeight)
         row.resize(columns.size());
     mixedRow_.resize(columns.size());
     identity_ = OutWidth() == width_ && OutHeight() == height_;
+    across_ = ReachOf(columns_, width_);
+    down_ = ReachOf(rows_, height_);
+}
+
+SharpScaler::Reach SharpScaler::ReachOf(const std::vector<Tap>& taps, int size)
+{
+    // An output pixel reads its tap's first source pixel and, when mixed, the
+    // next. From[i]: the first output pixel that reads source pixel i or one
+    // after it; To[i]: the last that reads i or one before it.
+    const int none = static_cast<int>(taps.size());
+    Reach reach{std::vector<int>(static_cast<std::size_t>(size) + 1, none),
+                std::vector<int>(static_cast<std::size_t>(size), -1)};
+    for (int j = 0; j < static_cast<int>(taps.size()); ++j) {
+        const Tap t = taps[static_cast<std::size_t>(j)];
+        auto& from = reach.From[static_cast<std::size_t>(t.First + (t.Weight ? 1 : 0))];
+        from = std::min(from, j);
+        auto& to = reach.To[static_cast<std::size_t>(t.First)];
+        to = std::max(to, j);
+    }
+    for (int i = size - 1; i >= 0; --i)
+        reach.From[static_cast<std::size_t>(i)] =
+            std::min(reach.From[static_cast<std::size_t>(i)], reach.From[static_cast<std::size_t>(i) + 1]);
+    for (int i = 1; i < size; ++i)
+        reach.To[static_cast<std::size_t>(i)] =
+            std::max(reach.To[static_cast<std::size_t>(i)], reach.To[static_cast<std::size_t>(i) - 1]);
+    return reach;
 }
 
 PixelRect SharpScaler::Cover(const PixelRect& changed) const
@@ -124,24 +150,14 @@ PixelRect SharpScaler::Cover(const PixelRect& changed) const
     const PixelRect c = ClipTo(changed, width_, height_);
     if (c.Empty())
         return {};
-    // An output pixel reads its tap's first source pixel and, when mixed, the next.
-    const auto reach = [](const std::vector<Tap>& taps, int from, int to, int& first, int& last) {
-        first = -1;
-        for (int j = 0; j < static_cast<int>(taps.size()); ++j) {
-            const Tap t = taps[static_cast<std::size_t>(j)];
-            const int end = t.First + (t.Weight ? 1 : 0);
-            if (t.First < to && end >= from) {
-                if (first < 0)
-                    first = j;
-                last = j;
-            }
-        }
-    };
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    reach(columns_, c.X, c.Right(), x0, x1);
-    reach(rows_, c.Y, c.Bottom(), y0, y1);
-    if (x0 < 0 || y0 < 0)
-        return {}; // a source pixel no output pixel reads (a picture reduced)
+    // Every output pixel between the first that reads the rectangle and the
+    // last: all the ones that read it (the taps go left to right).
+    const int x0 = across_.From[static_cast<std::size_t>(c.X)];
+    const int x1 = across_.To[static_cast<std::size_t>(c.Right() - 1)];
+    const int y0 = down_.From[static_cast<std::size_t>(c.Y)];
+    const int y1 = down_.To[static_cast<std::size_t>(c.Bottom() - 1)];
+    if (x0 > x1 || y0 > y1)
+        return {}; // source pixels no output pixel reads (a picture reduced)
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 

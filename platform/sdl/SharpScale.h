@@ -67,6 +67,12 @@ private:
         std::size_t Out0, Out1, Source0, Source1, Mixed0, Mixed1;
     };
     Span SpanOf(int out0, int out1) const;
+    // Along one axis, which output pixels read a run of source pixels: those
+    // from From[first] to To[last] (none when From is past To).
+    struct Reach {
+        std::vector<int> From, To;
+    };
+    static Reach ReachOf(const std::vector<Tap>& taps, int size);
     template <class Pixel>
     void ScaleInto(const std::uint16_t* source, int sourcePitch, const PixelRect& outRect, Pixel* out,
                    int outPitch);
@@ -81,6 +87,7 @@ private:
     std::vector<Tap> rows_;
     bool nearest_ = true;
     bool identity_ = false; // 1:1
+    Reach across_, down_;
     // Across a row, only the columns on a block's edge need mixing. Those are
     // mixed first, all in a run, into the end of `line_` after the source
     // pixels; every output column then just picks its pixel from there:
