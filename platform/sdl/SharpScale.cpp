@@ -189,18 +189,23 @@ const std::uint16_t* SharpScaler::ScaledRow(const std::uint16_t* source, int sou
     const int lower = std::min(upper + 1, height_ - 1);
     const std::uint16_t* top = source + static_cast<std::size_t>(upper) * sourcePitch;
     const std::uint16_t* bottom = source + static_cast<std::size_t>(lower) * sourcePitch;
+    // The span's bounds in locals: the byte copies below could, for all the
+    // compiler knows, write into the span itself.
+    const std::size_t source0 = span.Source0, source1 = span.Source1;
+    const std::size_t mixed0 = span.Mixed0, mixed1 = span.Mixed1;
+    const std::size_t out0 = span.Out0, out1 = span.Out1;
 
     // The two source rows side by side.
     std::uint16_t* line = line_.data();
     const auto width = static_cast<std::size_t>(width_);
-    std::size_t i = span.Source0;
-    for (; i + LaneCount <= span.Source1; i += LaneCount) {
+    std::size_t i = source0;
+    for (; i + LaneCount <= source1; i += LaneCount) {
         const Lanes a = Load(top + i);
         const Lanes b = Load(bottom + i);
         Store(line + 2 * i, __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11));
         Store(line + 2 * i + LaneCount, __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15));
     }
-    for (; i < span.Source1; ++i) {
+    for (; i < source1; ++i) {
         line[2 * i] = top[i];
         line[2 * i + 1] = bottom[i];
     }
@@ -210,10 +215,10 @@ const std::uint16_t* SharpScaler::ScaledRow(const std::uint16_t* source, int sou
     const std::uint32_t* first = mixedFirst_.data();
     const std::uint16_t* weight = mixedWeight_.data();
     std::uint16_t* pairs = pairs_.data();
-    for (std::size_t k = span.Mixed0; k < span.Mixed1; ++k)
+    for (std::size_t k = mixed0; k < mixed1; ++k)
         std::memcpy(pairs + 4 * k, line + 2 * first[k], 4 * sizeof *pairs);
     std::uint16_t* mixedOut = line + 2 * width;
-    for (std::size_t k = span.Mixed0; k < span.Mixed1; k += LaneCount / 2) {
+    for (std::size_t k = mixed0; k < mixed1; k += LaneCount / 2) {
         const Lanes x = Load(pairs + 4 * k);
         const Lanes y = Load(pairs + 4 * k + LaneCount);
         const Lanes left = __builtin_shufflevector(x, y, 0, 1, 4, 5, 8, 9, 12, 13);
@@ -224,20 +229,20 @@ const std::uint16_t* SharpScaler::ScaledRow(const std::uint16_t* source, int sou
     // Every output column picks its pixel of both rows with one load.
     const std::uint32_t* pick = columnPick_.data();
     std::uint16_t* picked = picked_.data();
-    for (std::size_t j = span.Out0; j < span.Out1; ++j)
+    for (std::size_t j = out0; j < out1; ++j)
         std::memcpy(picked + 2 * j, line + 2 * pick[j], 2 * sizeof *picked);
 
     // And the two rows are taken apart.
     std::uint16_t* upperOut = scaled_[upper & 3].data();
     std::uint16_t* lowerOut = scaled_[(upper + 1) & 3].data();
-    std::size_t j = span.Out0;
-    for (; j + LaneCount <= span.Out1; j += LaneCount) {
+    std::size_t j = out0;
+    for (; j + LaneCount <= out1; j += LaneCount) {
         const Lanes x = Load(picked + 2 * j);
         const Lanes y = Load(picked + 2 * j + LaneCount);
         Store(upperOut + j, __builtin_shufflevector(x, y, 0, 2, 4, 6, 8, 10, 12, 14));
         Store(lowerOut + j, __builtin_shufflevector(x, y, 1, 3, 5, 7, 9, 11, 13, 15));
     }
-    for (; j < span.Out1; ++j) {
+    for (; j < out1; ++j) {
         upperOut[j] = picked[2 * j];
         lowerOut[j] = picked[2 * j + 1];
     }
