@@ -12,9 +12,10 @@
 // layout. XRGB8888, ARGB8888 and RGB565 surfaces are written straight; any
 // other format through SDL_ConvertPixels.
 //
-// Used by the SDL display's CPU presenter on every shown picture, with the
-// rectangles a ChangeFinder found; Invalidate on an expose, the end of a loss
-// and the return of the focus.
+// Made for the SDL display's CPU presenter, which is to call Show on every
+// shown picture with the rectangles its ChangeFinder found, and Invalidate
+// (with the finder's Forget) on an expose, the end of a loss and the return
+// of the focus.
 
 #include <SDL.h>
 

@@ -86,7 +86,8 @@ std::vector<PixelRect> Changes(const Picture& before, const Picture& after)
 TEST(ChangeFinder, FirstPictureIsWholeThenOnlyChanges)
 {
     // Sizes that are and are not whole numbers of cells; a pitch wider than a row.
-    for (const auto& [w, h] : {std::pair{70, 37}, std::pair{800, 600}, std::pair{1, 1}}) {
+    for (const std::pair<int, int>& size : {std::pair{70, 37}, std::pair{800, 600}, std::pair{1, 1}}) {
+        const int w = size.first, h = size.second;
         Picture p(w, h);
         const int pitch = w + 3;
         std::vector<std::uint16_t> padded(static_cast<std::size_t>(pitch) * h, 0xBEEF);
