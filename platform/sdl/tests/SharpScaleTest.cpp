@@ -1,15 +1,18 @@
 // The present's scaling of the logical screen: blocks at whole scales, sharp
 // edges otherwise.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/SharpScale.h"
 
 namespace {
 
+using platform::sdl::PixelRect;
 using platform::sdl::SharpScaler;
 
 std::vector<std::uint16_t> Scaled(const std::vector<std::uint16_t>& source, int w, int h, int ow, int oh)
@@ -124,6 +127,126 @@ TEST(SharpScaler, EveryPixelIsItsTapsMixedAcrossThenDown)
                 ASSERT_EQ(out[static_cast<std::size_t>(y) * ow + x], expected)
                     << w << "x" << h << " onto " << ow << "x" << oh << " at " << x << "," << y;
             }
+    }
+}
+
+std::vector<std::uint32_t> Expanded(const std::vector<std::uint16_t>& in)
+{
+    std::vector<std::uint32_t> out(in.size());
+    platform::sdl::ExpandToXrgb8888(in.data(), out.data(), in.size());
+    return out;
+}
+
+TEST(SharpScaler, WideningEqualsSdlsOwnConversion)
+{
+    std::vector<std::uint16_t> every(65536);
+    for (std::size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<std::uint16_t>(i);
+    std::vector<std::uint32_t> sdl(every.size());
+    ASSERT_EQ(SDL_ConvertPixels(65536, 1, SDL_PIXELFORMAT_RGB565, every.data(), 65536 * 2,
+                                SDL_PIXELFORMAT_XRGB8888, sdl.data(), 65536 * 4),
+              0)
+        << SDL_GetError();
+    const auto ours = Expanded(every); // in runs of lanes
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        std::uint32_t one = 0; // one at a time: the code after the last run
+        platform::sdl::ExpandToXrgb8888(&every[i], &one, 1);
+        ASSERT_EQ(ours[i], sdl[i]) << std::hex << i;
+        ASSERT_EQ(one, sdl[i]) << std::hex << i;
+    }
+}
+
+TEST(SharpScaler, CoverIsWhereAChangeReaches)
+{
+    // 1:1 and whole scales: the rectangle itself, or its blocks.
+    EXPECT_EQ(SharpScaler(800, 600, 800, 600).Cover({10, 20, 30, 40}), (PixelRect{10, 20, 30, 40}));
+    EXPECT_EQ(SharpScaler(800, 600, 1600, 1200).Cover({10, 20, 30, 40}), (PixelRect{20, 40, 60, 80}));
+    // Clipped to the picture; nothing when it lies outside.
+    EXPECT_EQ(SharpScaler(800, 600, 800, 600).Cover({790, -5, 50, 10}), (PixelRect{790, 0, 10, 5}));
+    EXPECT_TRUE(SharpScaler(800, 600, 1024, 768).Cover({800, 0, 5, 5}).Empty());
+    EXPECT_TRUE(SharpScaler(800, 600, 1024, 768).Cover({5, 5, 0, 5}).Empty());
+    // Black and white onto three pixels: the middle one mixes both.
+    EXPECT_EQ(SharpScaler(2, 1, 3, 1).Cover({0, 0, 1, 1}), (PixelRect{0, 0, 2, 1}));
+    EXPECT_EQ(SharpScaler(2, 1, 3, 1).Cover({1, 0, 1, 1}), (PixelRect{1, 0, 2, 1}));
+}
+
+template <class Pixel>
+std::string FirstDifference(const std::vector<Pixel>& got, const std::vector<Pixel>& expected, int pitch)
+{
+    const auto at = std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+    if (at == static_cast<std::ptrdiff_t>(got.size()))
+        return "";
+    return "first difference at " + std::to_string(at % pitch) + "," + std::to_string(at / pitch);
+}
+
+// A changed rectangle, scaled through its cover onto the output of the picture
+// before, gives the whole scale of the picture after: in RGB565 and XRGB8888,
+// and nothing outside the cover is written.
+TEST(SharpScaler, PartialEqualsWhole)
+{
+    struct Size {
+        int W, H, OW, OH;
+    };
+    const Size sizes[] = {{800, 600, 800, 600},   {800, 600, 1600, 1200}, {800, 600, 1024, 768},
+                          {800, 600, 1440, 1080}, {800, 600, 2880, 2160}, {13, 7, 29, 17},
+                          {9, 11, 16, 30},        {31, 3, 40, 2}};
+    for (const Size& z : sizes) {
+        const PixelRect changes[] = {
+            {0, 0, 1, 1},                 // corners
+            {z.W - 1, 0, 1, 1},           //
+            {0, z.H - 1, 1, 1},           //
+            {z.W - 1, z.H - 1, 1, 1},     //
+            {0, z.H / 2, z.W, 1},         // a whole row, a whole column
+            {z.W / 2, 0, 1, z.H},         //
+            {z.W / 3, z.H / 3, 1, 1},     // one pixel inside
+            {z.W / 5, z.H / 4, z.W / 3, z.H / 2}, // a block at odd places
+            {0, 0, z.W, z.H},             // the whole picture
+        };
+        SharpScaler scaler(z.W, z.H, z.OW, z.OH);
+        const auto before = Pattern(z.W, z.H);
+        const auto beforeOut = Scaled(before, z.W, z.H, z.OW, z.OH);
+        for (const PixelRect& c : changes) {
+            const std::string where = std::to_string(z.W) + "x" + std::to_string(z.H) + " onto " +
+                                      std::to_string(z.OW) + "x" + std::to_string(z.OH) + ", change at " +
+                                      std::to_string(c.X) + "," + std::to_string(c.Y) + " " +
+                                      std::to_string(c.Width) + "x" + std::to_string(c.Height);
+            auto after = before;
+            for (int y = c.Y; y < c.Bottom(); ++y)
+                for (int x = c.X; x < c.Right(); ++x)
+                    after[static_cast<std::size_t>(y) * z.W + x] ^= 0xA5A5;
+            const auto afterOut = Scaled(after, z.W, z.H, z.OW, z.OH);
+            const PixelRect cover = scaler.Cover(c);
+            ASSERT_FALSE(cover.Empty()) << where;
+
+            // A change reaches no output pixel outside its cover.
+            const auto inside = [&](int x, int y) {
+                return x >= cover.X && x < cover.Right() && y >= cover.Y && y < cover.Bottom();
+            };
+            for (int y = 0; y < z.OH; ++y)
+                for (int x = 0; x < z.OW; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * z.OW + x;
+                    if (beforeOut[at] != afterOut[at] && !inside(x, y))
+                        FAIL() << where << ": the change reaches " << x << "," << y << " outside its cover";
+                }
+
+            // Written at a pitch wider than the row, over a marked output:
+            // the cover's pixels as the whole scale has them, no others.
+            const int pitch = z.OW + 5;
+            std::vector<std::uint16_t> out(static_cast<std::size_t>(pitch) * z.OH, 0xDEAD);
+            std::vector<std::uint32_t> out32(out.size(), 0xDEADBEEF);
+            auto expected = out;
+            auto expected32 = out32;
+            for (int y = cover.Y; y < cover.Bottom(); ++y) {
+                const std::size_t from = static_cast<std::size_t>(y) * z.OW + cover.X;
+                const std::size_t to = static_cast<std::size_t>(y) * pitch + cover.X;
+                std::copy_n(afterOut.begin() + from, cover.Width, expected.begin() + to);
+                platform::sdl::ExpandToXrgb8888(&afterOut[from], &expected32[to], cover.Width);
+            }
+            scaler.ScaleRect(after.data(), z.W, cover, out.data(), pitch);
+            scaler.ScaleRect(after.data(), z.W, cover, out32.data(), pitch);
+            EXPECT_EQ(FirstDifference(out, expected, pitch), "") << where << " (RGB565)";
+            EXPECT_EQ(FirstDifference(out32, expected32, pitch), "") << where << " (XRGB8888)";
+        }
     }
 }
 

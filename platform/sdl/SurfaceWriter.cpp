@@ -1,0 +1,123 @@
+#include "platform/sdl/SurfaceWriter.h"
+
+#include <cstdint>
+
+namespace platform::sdl {
+
+namespace {
+
+enum class Way { Wide, Narrow, Converted };
+
+// How a surface's pixels are written: straight in 32 or 16 bits, or through
+// SDL_ConvertPixels.
+Way WayFor(const SDL_Surface* surface)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(surface->pixels);
+    const Uint32 format = surface->format->format;
+    if ((format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) && surface->pitch % 4 == 0 &&
+        address % 4 == 0)
+        return Way::Wide;
+    if (format == SDL_PIXELFORMAT_RGB565 && surface->pitch % 2 == 0 && address % 2 == 0)
+        return Way::Narrow;
+    return Way::Converted;
+}
+
+} // namespace
+
+bool SurfaceWriter::Write(SDL_Surface* surface, const PixelRect& dest, const Picture& picture,
+                          const std::vector<PixelRect>& changed)
+{
+    written_.clear();
+    if (!surface || !surface->format || !picture.Pixels || picture.Width <= 0 || picture.Height <= 0 ||
+        picture.Pitch < picture.Width || dest.Empty() || dest.X < 0 || dest.Y < 0 || dest.Right() > surface->w ||
+        dest.Bottom() > surface->h) {
+        whole_ = true;
+        return false;
+    }
+    if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || dest != dest_ ||
+        picture.Width != pictureWidth_ || picture.Height != pictureHeight_)
+        whole_ = true;
+    if (!scaler_ || scaler_->Width() != picture.Width || scaler_->Height() != picture.Height ||
+        scaler_->OutWidth() != dest.Width || scaler_->OutHeight() != dest.Height) {
+        scaler_ = std::make_unique<SharpScaler>(picture.Width, picture.Height, dest.Width, dest.Height);
+        converted_.clear();
+    }
+    surface_ = surface;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    dest_ = dest;
+    pictureWidth_ = picture.Width;
+    pictureHeight_ = picture.Height;
+
+    bool ok = true;
+    if (whole_)
+        ok = SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) == 0;
+    if (ok && SDL_MUSTLOCK(surface))
+        ok = SDL_LockSurface(surface) == 0;
+    if (!ok) {
+        whole_ = true;
+        return false;
+    }
+    if (whole_) {
+        ok = WriteRect(surface, dest, picture, {0, 0, dest.Width, dest.Height});
+        written_.push_back({0, 0, surface->w, surface->h});
+    } else {
+        for (const PixelRect& r : changed) {
+            const PixelRect out = scaler_->Cover(r);
+            if (out.Empty())
+                continue;
+            ok = WriteRect(surface, dest, picture, out) && ok;
+            written_.push_back({dest.X + out.X, dest.Y + out.Y, out.Width, out.Height});
+        }
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (!ok) {
+        written_.clear();
+        whole_ = true;
+        return false;
+    }
+    whole_ = false;
+    return true;
+}
+
+// One rectangle of the output (in the layout's pixels) into the surface.
+bool SurfaceWriter::WriteRect(SDL_Surface* surface, const PixelRect& dest, const Picture& picture,
+                              const PixelRect& out)
+{
+    auto* origin = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(dest.Y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(dest.X) * surface->format->BytesPerPixel;
+    switch (WayFor(surface)) {
+    case Way::Wide:
+        scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, reinterpret_cast<std::uint32_t*>(origin),
+                           surface->pitch / 4);
+        return true;
+    case Way::Narrow:
+        scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, reinterpret_cast<std::uint16_t*>(origin),
+                           surface->pitch / 2);
+        return true;
+    case Way::Converted:
+        break;
+    }
+    // Scaled in RGB565 into a buffer of the layout's size, then converted.
+    converted_.resize(static_cast<std::size_t>(dest.Width) * dest.Height);
+    scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, converted_.data(), dest.Width);
+    const std::uint16_t* from = &converted_[static_cast<std::size_t>(out.Y) * dest.Width + out.X];
+    std::uint8_t* to = origin + static_cast<std::ptrdiff_t>(out.Y) * surface->pitch +
+                       static_cast<std::ptrdiff_t>(out.X) * surface->format->BytesPerPixel;
+    return SDL_ConvertPixels(out.Width, out.Height, SDL_PIXELFORMAT_RGB565, from, dest.Width * 2,
+                             surface->format->format, to, surface->pitch) == 0;
+}
+
+bool SurfaceWriter::Send(SDL_Window* window)
+{
+    if (written_.empty())
+        return true;
+    if (!window || SDL_UpdateWindowSurfaceRects(window, written_.data(), static_cast<int>(written_.size())) != 0) {
+        whole_ = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::sdl

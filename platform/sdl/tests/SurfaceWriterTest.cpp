@@ -1,0 +1,234 @@
+// The CPU presenter's window-surface writer on the dummy driver: after every
+// picture the surface holds what a whole repaint of that picture gives (black
+// bars, the picture scaled and converted by SDL), while only the changed parts
+// are written and sent.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sdl/ChangeFinder.h"
+#include "platform/sdl/SharpScale.h"
+#include "platform/sdl/SurfaceWriter.h"
+
+namespace {
+
+using platform::sdl::ChangeFinder;
+using platform::sdl::PixelRect;
+using platform::sdl::SharpScaler;
+using platform::sdl::SurfaceWriter;
+
+constexpr int Width = 800;
+constexpr int Height = 600;
+
+// Frame n of a drive: a textured field, a tank-sized block that moves and
+// turns, and a text-sized block that changes every third frame.
+std::vector<std::uint16_t> Frame(int n)
+{
+    std::vector<std::uint16_t> p(static_cast<std::size_t>(Width) * Height);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            p[static_cast<std::size_t>(y) * Width + x] = static_cast<std::uint16_t>((x * 2654435761u + y * 40503u) >> 7);
+    const auto block = [&](int left, int top, int w, int h, int seed) {
+        for (int y = std::max(top, 0); y < std::min(top + h, Height); ++y)
+            for (int x = std::max(left, 0); x < std::min(left + w, Width); ++x)
+                p[static_cast<std::size_t>(y) * Width + x] = static_cast<std::uint16_t>((x - left) * 31 + (y - top) * 7 * seed);
+    };
+    block(380 + 3 * n, 280 - 2 * n, 46, 52, 1 + n % 5);
+    block(50, 570, 60, 13, 1 + n / 3);
+    return p;
+}
+
+struct Surface {
+    SDL_Surface* s;
+    explicit Surface(SDL_Surface* surface) : s(surface) {}
+    ~Surface() { SDL_FreeSurface(s); }
+    Surface(Surface&& o) noexcept : s(std::exchange(o.s, nullptr)) {}
+    Surface& operator=(Surface&&) = delete;
+};
+
+// The picture as a whole repaint leaves a surface of this format and size.
+Surface WholeRepaint(const std::vector<std::uint16_t>& frame, Uint32 format, int w, int h, const PixelRect& dest)
+{
+    Surface ref(SDL_CreateRGBSurfaceWithFormat(0, w, h, SDL_BITSPERPIXEL(format), format));
+    EXPECT_NE(ref.s, nullptr) << SDL_GetError();
+    if (!ref.s)
+        return ref;
+    SDL_FillRect(ref.s, nullptr, SDL_MapRGB(ref.s->format, 0, 0, 0));
+    SharpScaler scaler(Width, Height, dest.Width, dest.Height);
+    std::vector<std::uint16_t> scaled(static_cast<std::size_t>(dest.Width) * dest.Height);
+    scaler.Scale(frame.data(), Width, scaled.data(), dest.Width);
+    auto* at = static_cast<std::uint8_t*>(ref.s->pixels) + dest.Y * ref.s->pitch + dest.X * ref.s->format->BytesPerPixel;
+    EXPECT_EQ(SDL_ConvertPixels(dest.Width, dest.Height, SDL_PIXELFORMAT_RGB565, scaled.data(), dest.Width * 2, format,
+                                at, ref.s->pitch),
+              0);
+    return ref;
+}
+
+::testing::AssertionResult SamePixels(SDL_Surface* got, SDL_Surface* expected)
+{
+    const auto row = static_cast<std::size_t>(got->w) * got->format->BytesPerPixel;
+    for (int y = 0; y < got->h; ++y) {
+        const auto* a = static_cast<const std::uint8_t*>(got->pixels) + y * got->pitch;
+        const auto* b = static_cast<const std::uint8_t*>(expected->pixels) + y * expected->pitch;
+        if (std::memcmp(a, b, row) != 0) {
+            std::size_t i = 0;
+            while (a[i] == b[i])
+                ++i;
+            return ::testing::AssertionFailure() << "differs at " << i / got->format->BytesPerPixel << "," << y;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+long long Area(const std::vector<SDL_Rect>& rects)
+{
+    long long a = 0;
+    for (const SDL_Rect& r : rects)
+        a += static_cast<long long>(r.w) * r.h;
+    return a;
+}
+
+SurfaceWriter::Picture Of(const std::vector<std::uint16_t>& frame) { return {frame.data(), Width, Width, Height}; }
+
+class SurfaceWriterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        if (window_)
+            SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_Surface* WindowSurface(int w, int h)
+    {
+        if (window_)
+            SDL_DestroyWindow(window_);
+        window_ = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_BORDERLESS);
+        EXPECT_NE(window_, nullptr) << SDL_GetError();
+        SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        EXPECT_NE(surface, nullptr) << SDL_GetError();
+        return surface;
+    }
+    SDL_Window* window_ = nullptr;
+};
+
+TEST_F(SurfaceWriterTest, EveryPictureEqualsAWholeRepaint)
+{
+    struct Layout {
+        int W, H;
+        PixelRect Dest;
+    };
+    const Layout layouts[] = {
+        {800, 600, {0, 0, 800, 600}},     // 1:1
+        {1600, 1200, {0, 0, 1600, 1200}}, // 2x
+        {1024, 768, {0, 0, 1024, 768}},   // fractional
+        {1280, 720, {160, 0, 960, 720}},  // wide, with bars
+    };
+    for (const Layout& l : layouts) {
+        const std::string where = std::to_string(l.W) + "x" + std::to_string(l.H);
+        SDL_Surface* surface = WindowSurface(l.W, l.H);
+        ASSERT_NE(surface, nullptr);
+        SurfaceWriter writer;
+        ChangeFinder finder(Width, Height);
+        for (int n = 0; n < 12; ++n) {
+            const auto frame = Frame(n);
+            ASSERT_TRUE(writer.Show(window_, surface, l.Dest, Of(frame), finder.Find(frame.data(), Width))) << where;
+            const Surface expected = WholeRepaint(frame, surface->format->format, l.W, l.H, l.Dest);
+            ASSERT_TRUE(SamePixels(surface, expected.s)) << where << ", picture " << n;
+            if (n == 0)
+                EXPECT_EQ(Area(writer.Written()), static_cast<long long>(l.W) * l.H) << where;
+            else
+                EXPECT_LT(Area(writer.Written()), static_cast<long long>(l.W) * l.H / 10) << where << ", picture " << n;
+        }
+    }
+}
+
+TEST_F(SurfaceWriterTest, WholeRepaintsComeWhereTheScreenMayNotHoldThePicture)
+{
+    SDL_Surface* surface = WindowSurface(1280, 720);
+    ASSERT_NE(surface, nullptr);
+    const PixelRect dest{160, 0, 960, 720};
+    const long long whole = 1280LL * 720;
+    SurfaceWriter writer;
+    ChangeFinder finder(Width, Height);
+    const auto show = [&](int n, SDL_Surface* s, const PixelRect& d) {
+        const auto frame = Frame(n);
+        EXPECT_TRUE(writer.Write(s, d, Of(frame), finder.Find(frame.data(), Width)));
+    };
+    auto& bar = static_cast<std::uint32_t*>(surface->pixels)[5];
+    show(0, surface, dest);
+    EXPECT_EQ(Area(writer.Written()), whole);
+    EXPECT_EQ(bar & 0xFFFFFF, 0u);
+
+    bar = 0x123456; // the bars are drawn once per layout: a partial picture leaves them
+    show(1, surface, dest);
+    EXPECT_LT(Area(writer.Written()), whole);
+    EXPECT_EQ(bar, 0x123456u);
+
+    writer.Invalidate(); // an expose, the end of a loss, the focus back
+    show(2, surface, dest);
+    EXPECT_EQ(Area(writer.Written()), whole);
+    EXPECT_EQ(bar & 0xFFFFFF, 0u);
+
+    const PixelRect moved{0, 0, 960, 720}; // another layout
+    show(3, surface, moved);
+    EXPECT_EQ(Area(writer.Written()), whole);
+
+    Surface other(SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, surface->format->format)); // another surface
+    show(4, other.s, moved);
+    EXPECT_EQ(Area(writer.Written()), whole);
+    const Surface expected = WholeRepaint(Frame(4), surface->format->format, 1280, 720, moved);
+    EXPECT_TRUE(SamePixels(other.s, expected.s));
+
+    show(5, other.s, moved);
+    EXPECT_LT(Area(writer.Written()), whole);
+}
+
+TEST_F(SurfaceWriterTest, OtherFormatsAreWrittenAsSdlConvertsThem)
+{
+    const PixelRect dest{10, 20, 1024, 768};
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
+                                SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR565}) {
+        Surface surface(SDL_CreateRGBSurfaceWithFormat(0, 1050, 800, SDL_BITSPERPIXEL(format), format));
+        ASSERT_NE(surface.s, nullptr) << SDL_GetError();
+        SurfaceWriter writer;
+        ChangeFinder finder(Width, Height);
+        for (int n = 0; n < 3; ++n) {
+            const auto frame = Frame(n);
+            ASSERT_TRUE(writer.Write(surface.s, dest, Of(frame), finder.Find(frame.data(), Width)));
+            const Surface expected = WholeRepaint(frame, format, 1050, 800, dest);
+            EXPECT_TRUE(SamePixels(surface.s, expected.s)) << SDL_GetPixelFormatName(format) << ", picture " << n;
+        }
+    }
+}
+
+TEST_F(SurfaceWriterTest, BadLayoutsWriteNothingAndTheNextPictureIsWhole)
+{
+    Surface surface(SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_XRGB8888));
+    ASSERT_NE(surface.s, nullptr);
+    SurfaceWriter writer;
+    const auto frame = Frame(0);
+    const std::vector<PixelRect> none;
+    ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none));
+    EXPECT_FALSE(writer.Write(surface.s, {1, 0, 800, 600}, Of(frame), none)); // past the surface's edge
+    EXPECT_FALSE(writer.Write(nullptr, {0, 0, 800, 600}, Of(frame), none));
+    EXPECT_FALSE(writer.Write(surface.s, {0, 0, 800, 600}, {nullptr, Width, Width, Height}, none));
+    EXPECT_TRUE(writer.Written().empty());
+    EXPECT_TRUE(writer.Send(nullptr)); // nothing to send
+    ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none));
+    EXPECT_EQ(Area(writer.Written()), 800LL * 600);
+}
+
+} // namespace
