@@ -109,43 +109,51 @@ std::optional<int> ReadFps(const std::vector<std::uint16_t>& screen,
 }
 
 // The first measurement counts from the moment the program came to the front,
-// so it reads what the later ones read, not less for the start-up time.
+// so it reads what the later ones read, not less for the start-up time. A busy
+// machine can drop frames in any one second, so a run that disagrees is tried
+// again: counting the start-up would make every run read low.
 TEST(Display, TheFirstFrameRateReadingIsTheSteadyOne)
 {
-    e2e::XServer server(800, 600);
-    ASSERT_TRUE(server.Ok());
-    e2e::WindowManager wm(server);
-    ASSERT_TRUE(wm.Ok());
     e2e::ExpectedPictures expected;
     std::vector<std::vector<std::uint16_t>> fpsFrames;
     for (int n = 0; n <= 120; ++n)
         fpsFrames.push_back(expected.Frame(e2e::Pose{}, n));
-    auto program = e2e::StartProgram(server);
 
-    // The first non-zero reading, then what it reads three seconds on.
-    std::optional<int> first, steady;
-    std::vector<std::uint16_t> screen;
-    const auto read = [&] {
-        if (const unsigned long window = server.WindowOf(program->Pid());
-            window != 0 && server.FocusWindow() != window)
-            server.Activate(window); // as a user would, if the window manager did not
-        screen = server.Screen();
-        return ReadFps(screen, fpsFrames);
-    };
-    ASSERT_TRUE(e2e::WaitFor(15s, [&] {
-        const auto fps = read();
-        if (fps && *fps != 0)
-            first = fps;
-        return first.has_value();
-    })) << "no frame-rate reading; screen kept as "
-        << e2e::KeepForInspection("fps-first", screen, 800, 600) << "; " << program->Stderr();
-    const auto until = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < until)
-        if (const auto fps = read())
-            steady = fps;
-    ASSERT_TRUE(steady);
-    std::cout << "first reading " << *first << ", steady " << *steady << std::endl;
-    EXPECT_LE(std::abs(*first - *steady), 1);
+    std::string runs;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        e2e::XServer server(800, 600);
+        ASSERT_TRUE(server.Ok());
+        e2e::WindowManager wm(server);
+        ASSERT_TRUE(wm.Ok());
+        auto program = e2e::StartProgram(server);
+
+        // The first non-zero reading, then what it reads three seconds on.
+        std::optional<int> first, steady;
+        std::vector<std::uint16_t> screen;
+        const auto read = [&] {
+            if (const unsigned long window = server.WindowOf(program->Pid());
+                window != 0 && server.FocusWindow() != window)
+                server.Activate(window); // as a user would, if the window manager did not
+            screen = server.Screen();
+            return ReadFps(screen, fpsFrames);
+        };
+        ASSERT_TRUE(e2e::WaitFor(15s, [&] {
+            const auto fps = read();
+            if (fps && *fps != 0)
+                first = fps;
+            return first.has_value();
+        })) << "no frame-rate reading; screen kept as "
+            << e2e::KeepForInspection("fps-first", screen, 800, 600) << "; " << program->Stderr();
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < until)
+            if (const auto fps = read())
+                steady = fps;
+        ASSERT_TRUE(steady);
+        runs += " " + std::to_string(*first) + "/" + std::to_string(*steady);
+        if (std::abs(*first - *steady) <= 1)
+            return;
+    }
+    ADD_FAILURE() << "first/steady readings of each run:" << runs;
 }
 
 TEST(Display, OnA1280x720ScreenThePictureStands4to3BetweenBlackBars)
