@@ -48,8 +48,9 @@ public:
     static constexpr std::uint64_t InitialUs = 6000;
 
     std::uint64_t Us() const { return marginUs_; }
-    // One tick's cost: from its start to its picture having been handed to
-    // the screen, the present's wait for the boundary left out.
+    // One tick's cost: from its start (or from when it was due, if it started
+    // later) to its picture having been handed to the screen, the present's
+    // wait for the boundary left out.
     void Record(std::uint64_t costUs);
 
 private:

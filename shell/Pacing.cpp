@@ -65,6 +65,12 @@ void TFramePacer::Shown(PlatformPacing pacing)
 
 std::uint64_t TFramePacer::NextTickDueUs(int rateHz, PlatformPacing pacing)
 {
+    dueUs_ = DueUs(rateHz, pacing);
+    return dueUs_;
+}
+
+std::uint64_t TFramePacer::DueUs(int rateHz, PlatformPacing pacing)
+{
     if (rateHz <= 0)
         rateHz = DefaultRefreshRate;
     if (pacing == PlatformPacing::Blocks) {
@@ -82,7 +88,11 @@ std::uint64_t TFramePacer::NextTickDueUs(int rateHz, PlatformPacing pacing)
 void TFramePacer::TickBegins()
 {
     ticking_ = true;
-    tickStartUs_ = clock_.Microseconds();
+    const std::uint64_t now = clock_.Microseconds();
+    // A tick that begins after it was due has lost that much of its margin
+    // already: a busy machine wakes late, and the margin must learn that too.
+    tickStartUs_ = dueUs_ != 0 && dueUs_ < now ? dueUs_ : now;
+    dueUs_ = 0;
     waitedUs_ = 0;
 }
 

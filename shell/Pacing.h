@@ -44,17 +44,21 @@ public:
         started_ = false;
         refreshKnown_ = false;
         ticking_ = false;
+        dueUs_ = 0;
     }
 
     // When the next tick should begin, so that its picture is ready just
     // before the refresh it is shown at (see FrameSchedule.h); 0 while no
     // refresh is known yet.
     std::uint64_t NextTickDueUs(int rateHz, PlatformPacing pacing);
-    // The frame clock is starting a tick now.
+    // The frame clock is starting a tick now. Its cost counts from the
+    // moment it was due, when it starts late.
     void TickBegins();
     const TickMargin& Margin() const { return margin_; }
 
 private:
+    std::uint64_t DueUs(int rateHz, PlatformPacing pacing);
+
     platform::IClock& clock_;
     bool started_ = false;
     int rateHz_ = 0;
@@ -68,6 +72,7 @@ private:
     std::uint64_t tickStartUs_ = 0;
     std::uint64_t waitedUs_ = 0;
     std::uint64_t presentUs_ = 0; // when the present reached Wait
+    std::uint64_t dueUs_ = 0;     // the last due time given, 0 for none
     TickMargin margin_;
 };
 

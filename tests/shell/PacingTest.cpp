@@ -159,10 +159,10 @@ struct ScheduledRun {
     std::vector<std::uint64_t> tickAt, shownAt;
 
     void Frame(std::uint64_t workUs, shell::PlatformPacing pacing = shell::PlatformPacing::DoesNotBlock,
-               std::uint64_t showUs = 0)
+               std::uint64_t showUs = 0, std::uint64_t wokeLateUs = 0)
     {
         const std::uint64_t due = pacer.NextTickDueUs(60, pacing);
-        clock.nowUs = std::max(clock.nowUs, due);
+        clock.nowUs = std::max(clock.nowUs, due) + wokeLateUs;
         pacer.TickBegins();
         tickAt.push_back(clock.nowUs);
         clock.nowUs += workUs;
@@ -202,6 +202,25 @@ TEST(TickSchedule, EachTickBeginsWithinTheMarginBeforeTheRefreshItIsShownAt)
     EXPECT_EQ(run.pacer.Margin().Us(), 5000 + shell::TickMargin::AllowanceUs);
     run.Frame(700);
     EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 5000 + shell::TickMargin::AllowanceUs);
+}
+
+TEST(TickSchedule, AWakeUpThatComesLateCountsInTheMargin)
+{
+    ScheduledRun run;
+    run.Frame(300);
+    for (int i = 0; i < 100; ++i)
+        run.Frame(300);
+    ASSERT_EQ(run.pacer.Margin().Us(), shell::TickMargin::MinUs + 300);
+    // Quick work, but the clock's wait came back 2 ms after the tick was due:
+    // the picture missed its refresh, and the margin grows by the lateness.
+    const std::uint64_t before = run.shownAt.back();
+    run.Frame(300, shell::PlatformPacing::DoesNotBlock, 0, 2000);
+    EXPECT_GT(run.shownAt.back() - before, 16667u);
+    EXPECT_EQ(run.pacer.Margin().Us(), 2300 + shell::TickMargin::AllowanceUs);
+    // A wake-up that is late within the margin costs no refresh.
+    const std::uint64_t next = run.shownAt.back();
+    run.Frame(300, shell::PlatformPacing::DoesNotBlock, 0, 1000);
+    EXPECT_LE(run.shownAt.back() - next, 16667u);
 }
 
 TEST(TickSchedule, WherePresentsBlockTheRefreshIsWhenTheyReturn)
