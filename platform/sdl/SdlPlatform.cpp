@@ -26,7 +26,7 @@ struct SdlPlatform::Services {
         : Window(focus), MessageBox(Window), Display([this] { return Window.Handle(); }, choice)
     {
         Window.OnSurfacesLost = [this] { Display.MarkLost(); };
-        Window.OnSizeChanged = [this] { Display.RedrawBars(); };
+        Window.OnScreenStale = [this] { Display.RepaintWhole(); };
         Display.OnModeSet = [this](int width, int height) { Window.SetLogicalSize(width, height); };
     }
     SdlClock Clock;

@@ -107,11 +107,10 @@ TEST_F(ProgramFaults, RenderResetsRepaintOrRebuildAndThePictureStaysTheSame)
     std::map<int, std::vector<std::uint16_t>> frames;
     std::map<int, const void*> presenters;
     const auto keep = [&](int at) {
-        sdlDisplay_->BeforePresent = [&, at](SDL_Renderer* renderer) {
+        sdlDisplay_->BeforePresent = [&, at](const platform::sdl::Frame& frame) {
             int w = 0, h = 0;
-            SDL_GetRendererOutputSize(renderer, &w, &h);
-            std::vector<std::uint16_t> pixels(static_cast<std::size_t>(w) * h);
-            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, pixels.data(), w * 2);
+            std::vector<std::uint16_t> pixels;
+            EXPECT_TRUE(frame.ReadRgb565(pixels, w, h));
             frames[at] = std::move(pixels);
             sdlDisplay_->BeforePresent = nullptr;
         };

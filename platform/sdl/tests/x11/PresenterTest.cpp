@@ -97,13 +97,8 @@ protected:
     ReadBack Show(const std::vector<std::uint16_t>& picture)
     {
         ReadBack back;
-        display_->BeforePresent = [&](SDL_Renderer* renderer) {
-            SDL_GetRendererOutputSize(renderer, &back.Width, &back.Height);
-            back.Pixels.resize(static_cast<std::size_t>(back.Width) * back.Height);
-            EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, back.Pixels.data(),
-                                           back.Width * 2),
-                      0)
-                << SDL_GetError();
+        display_->BeforePresent = [&](const platform::sdl::Frame& frame) {
+            EXPECT_TRUE(frame.ReadRgb565(back.Pixels, back.Width, back.Height)) << SDL_GetError();
         };
         EXPECT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
         display_->BeforePresent = nullptr;
