@@ -1,10 +1,10 @@
 // One shown frame while the tank drives and turns, the presenter's two ways:
 //   partial  - find the changed rectangles against the last picture, scale
 //              only what they reach and write it as XRGB8888 (the window
-//              surface's format), as a presenter that sends only what
-//              changed does;
-//   whole565 - today's present: the whole picture scaled in RGB565 (at 1:1
-//              a plain copy of its 960,000 bytes), before SDL converts it;
+//              surface's format), as the CPU presenter does;
+//   whole565 - the presenter's old way: the whole picture scaled in RGB565
+//              (at 1:1 a plain copy of its 960,000 bytes), before SDL
+//              converted it;
 //   whole8888 - a whole repaint in XRGB8888 (first frame, expose, layout);
 //   find     - the change finder alone, the part that costs the same at
 //              every screen size.

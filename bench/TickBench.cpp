@@ -3,7 +3,9 @@
 // driver, with the wait for the refresh left out - against the bare cost of
 // SDL showing an 800x600 RGB565 frame the fastest way it can on the same
 // driver (a streaming texture, updated, copied 1:1 and presented). BM_Tick
-// reports tick/bare (target <= 1.3).
+// reports tick/bare (target <= 1.3). The display shows only what changed, so
+// the tick pays for the tank's neighbourhood and the status line, not the
+// whole screen.
 // The dummy driver's screen is 1024x768, so the program's 800x600 picture is
 // scaled on the way (BM_Tick/800/600). BM_Tick/1024/768 asks the display for
 // that mode instead, so the picture goes out 1:1, against a bare 1024x768

@@ -11,8 +11,8 @@
 // MaxRects rectangles are merged further, the pair that adds least area
 // first; a picture with changes everywhere comes out as one rectangle.
 //
-// Made by a presenter for its logical screen size; Find runs on every shown
-// picture, Forget whenever the screen may no longer hold the last picture
+// Made by the SDL display for its logical screen size; Find runs on every
+// shown picture, Forget whenever the screen may no longer hold the last picture
 // (first frame, expose, layout change, restore, focus, a new window surface).
 
 #include <cstddef>

@@ -1,15 +1,19 @@
 #pragma once
-// The processor's own path: SDL's software renderer draws into the window's
-// framebuffer, the picture goes into an RGB565 streaming texture of the size
-// it takes on the screen and is shown 1:1. At 1:1 the texture is the logical
-// screen itself; at any other scale SharpScaler fills it (nearest-neighbour at
-// a whole-number scale, otherwise nearest up to the next whole multiple and
-// then linear down). The fallback of every GPU failure; made by SdlDisplay.
-
-#include <memory>
+// The processor's own path: the picture goes straight into the window's own
+// surface (SDL_GetWindowSurface: XShm on X11, a texture SDL uploads on
+// Wayland), scaled by SharpScaler in the surface's format, and only the
+// rectangles that changed are scaled, written and sent
+// (SDL_UpdateWindowSurfaceRects) through SurfaceWriter. No renderer is made:
+// a window's surface and a renderer of our own do not go together.
+//
+// A whole repaint, bars included, comes on the first picture, after
+// Invalidate (the display calls it on an expose, a size change, the focus
+// back, a render reset), when the surface, its size or the layout changes and
+// after a failed write or send. The fallback of every GPU failure; made by
+// SdlDisplay.
 
 #include "platform/sdl/Presenter.h"
-#include "platform/sdl/SharpScale.h"
+#include "platform/sdl/SurfaceWriter.h"
 
 namespace platform::sdl {
 
@@ -19,29 +23,21 @@ public:
     PresenterKind Kind() const override { return PresenterKind::Cpu; }
     bool Make(SDL_Window* window, int width, int height) override;
     void Release(SDL_Window* window) override;
-    ShowResult Show(const std::uint16_t* pixels, int pitch) override;
-    void Invalidate() override { clearBars_ = true; }
+    ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
+    void Invalidate() override { writer_.Invalidate(); }
     bool BlocksForRefresh() const override { return false; }
-    SDL_Renderer* Renderer() const override { return renderer_; }
     SDL_Rect PictureRect() const override { return dest_; }
 
 private:
-    bool Layout();
-    bool Upload(const std::uint16_t* source, int pitch);
+    SDL_Surface* Surface();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::unique_ptr<SharpScaler> scaler_; // none at 1:1
+    SurfaceWriter writer_;
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     SDL_Rect dest_{0, 0, 0, 0};
-    bool clearBars_ = true;
-    // The software renderer keeps the window's pixels between presents, so
-    // the bars need clearing only when the layout changes.
-    bool keepsPixels_ = false;
 };
 
 } // namespace platform::sdl

@@ -132,6 +132,7 @@ bool GpuPresenter::Make(SDL_Window* window, int width, int height)
         Release(window);
         return false;
     }
+    uploadWhole_ = true;
     vsync_.Reset(0);
     if (SDL_DisplayMode mode; SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0)
         vsync_.Reset(mode.refresh_rate);
@@ -199,19 +200,42 @@ bool GpuPresenter::Layout()
     return true;
 }
 
-ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch)
+// Widens one rectangle of the picture into the texture: a locked rectangle
+// of a streaming texture is all that goes up when it is unlocked.
+bool GpuPresenter::Upload(const std::uint16_t* pixels, int pitch, const PixelRect& rect)
+{
+    const PixelRect r = ClipTo(rect, screenWidth_, screenHeight_);
+    if (r.Empty())
+        return true;
+    const SDL_Rect area{r.X, r.Y, r.Width, r.Height};
+    void* locked = nullptr;
+    int lockedPitch = 0;
+    if (SDL_LockTexture(texture_, &area, &locked, &lockedPitch) != 0)
+        return false;
+    WidenRgb565(pixels + static_cast<std::ptrdiff_t>(r.Y) * pitch + r.X, pitch, r.Width, r.Height,
+                static_cast<std::uint32_t*>(locked), lockedPitch / 4, layout_);
+    SDL_UnlockTexture(texture_);
+    uploaded_.push_back(area);
+    return true;
+}
+
+ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed)
 {
     if (!renderer_)
         return ShowResult::Broken;
     if (!Layout())
         return ShowResult::Broken;
-    void* locked = nullptr;
-    int lockedPitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &locked, &lockedPitch) != 0)
+    uploaded_.clear();
+    bool ok = true;
+    if (uploadWhole_)
+        ok = Upload(pixels, pitch, {0, 0, screenWidth_, screenHeight_});
+    else
+        for (const PixelRect& r : changed)
+            ok = ok && Upload(pixels, pitch, r);
+    // Whatever did not go up is uploaded whole next time.
+    uploadWhole_ = !ok;
+    if (!ok)
         return ShowResult::NotShown;
-    WidenRgb565(pixels, pitch, screenWidth_, screenHeight_, static_cast<std::uint32_t*>(locked), lockedPitch / 4,
-                layout_);
-    SDL_UnlockTexture(texture_);
 
     SDL_Texture* last = texture_;
     if (target_) {
@@ -228,7 +252,7 @@ ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch)
     if (SDL_RenderCopy(renderer_, last, nullptr, &dest_) != 0)
         return ShowResult::NotShown;
     if (BeforePresent)
-        BeforePresent(renderer_);
+        BeforePresent({renderer_, nullptr, &uploaded_, screenWidth_, screenHeight_});
     vsync_.PresentStarts();
     SDL_RenderPresent(renderer_);
     vsync_.PresentEnded();

@@ -1,8 +1,10 @@
 #pragma once
 // The accelerated path: an opengl or opengles2 renderer with vsync asked for.
-// Every frame the picture is widened once, by us, into a streaming texture of
-// the logical screen's size in a 32-bit format the renderer holds natively
-// (so SDL converts nothing). At a whole-number scale that texture goes
+// The picture is widened by us into a streaming texture of the logical
+// screen's size in a 32-bit format the renderer holds natively (so SDL
+// converts nothing); only the rectangles that changed are widened and
+// uploaded, the whole picture after Make and Invalidate. The GPU scales the
+// whole texture every frame. At a whole-number scale that texture goes
 // nearest-neighbour straight into the 4:3 rectangle between black bars;
 // otherwise nearest-neighbour into a render target of the next whole multiple
 // (capped by the renderer's largest texture and a pixel budget), and that
@@ -54,10 +56,9 @@ public:
     PresenterKind Kind() const override { return PresenterKind::Gpu; }
     bool Make(SDL_Window* window, int width, int height) override;
     void Release(SDL_Window* window) override;
-    ShowResult Show(const std::uint16_t* pixels, int pitch) override;
-    void Invalidate() override {}
+    ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
+    void Invalidate() override { uploadWhole_ = true; }
     bool BlocksForRefresh() const override { return vsync_.Blocks(); }
-    SDL_Renderer* Renderer() const override { return renderer_; }
     SDL_Rect PictureRect() const override { return dest_; }
 
     // The scale of the intermediate target (1: none), for tests.
@@ -67,6 +68,7 @@ public:
 private:
     bool Refused(GpuStep step) const { return refuse_ && refuse_(step); }
     bool Layout();
+    bool Upload(const std::uint16_t* pixels, int pitch, const PixelRect& rect);
 
     std::string driver_;
     VsyncDetector vsync_;
@@ -85,6 +87,8 @@ private:
     int outputHeight_ = 0;
     int targetScale_ = 1;
     SDL_Rect dest_{0, 0, 0, 0};
+    bool uploadWhole_ = true;
+    std::vector<SDL_Rect> uploaded_; // what the last Show uploaded
 };
 
 } // namespace platform::sdl

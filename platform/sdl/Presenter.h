@@ -1,15 +1,18 @@
 #pragma once
-// One way of bringing the logical screen onto the window: the renderer, its
-// textures, the layout between black bars, the present. SdlDisplay owns one
-// at a time, makes it at MakeScreen and hands it the whole logical screen at
-// every ShowPicture. CpuPresenter scales in our own code; GpuPresenter lets an
-// accelerated renderer do it.
+// One way of bringing the logical screen onto the window: where the picture
+// lands between black bars, how it is scaled and how it reaches the screen.
+// SdlDisplay owns one at a time, makes it at MakeScreen and hands it the whole
+// logical screen at every ShowPicture, with the rectangles that changed since
+// the picture before (its ChangeFinder's). CpuPresenter scales in our own code
+// into the window's own surface; GpuPresenter lets an accelerated renderer do it.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "platform/sdl/PixelRect.h"
 #include "platform/sdl/PresenterChoice.h"
 
 namespace platform::sdl {
@@ -23,29 +26,47 @@ enum class ShowResult {
 // The largest rectangle of the screen's aspect that fits the output, centred.
 SDL_Rect FitCentred(int screenWidth, int screenHeight, int outputWidth, int outputHeight);
 
+// A frame just before it goes to the screen, as the hook BeforePresent sees
+// it: tests and the benchmark read it back and look at what it updates.
+struct Frame {
+    SDL_Renderer* Renderer = nullptr; // the GPU presenter's, before its present
+    SDL_Surface* Surface = nullptr;   // the CPU presenter's window surface, before it is sent
+    // What the frame brings up to date: rectangles of the window surface
+    // (CPU) or of the picture's texture (GPU), a space of SpaceWidth x SpaceHeight.
+    const std::vector<SDL_Rect>* Updated = nullptr;
+    int SpaceWidth = 0, SpaceHeight = 0;
+
+    // What the frame holds, in RGB565; false when it cannot be read.
+    bool ReadRgb565(std::vector<std::uint16_t>& pixels, int& width, int& height) const;
+    // Whether the update covers its whole space (a whole repaint).
+    bool Whole() const;
+};
+
 class Presenter {
 public:
     virtual ~Presenter() = default;
     virtual PresenterKind Kind() const = 0;
-    // Makes the renderer and textures for a logical screen of width x height
-    // on window. False when a step fails; what was made is released again.
+    // Makes what it needs for a logical screen of width x height on window.
+    // False when a step fails; what was made is released again.
     virtual bool Make(SDL_Window* window, int width, int height) = 0;
     // Releases everything. window is the window as it is now (nullptr when
     // it has gone, and its renderer with it).
     virtual void Release(SDL_Window* window) = 0;
     // Shows one whole logical screen (pitch in pixels) and presents it.
-    virtual ShowResult Show(const std::uint16_t* pixels, int pitch) = 0;
-    // The next Show draws the bars again too.
+    // `changed`: the rectangles of the logical screen that differ from the
+    // picture shown before; only those need to be brought up to date unless
+    // a whole repaint is due.
+    virtual ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) = 0;
+    // The screen may not hold the last picture: the next Show repaints it
+    // all, bars included.
     virtual void Invalidate() = 0;
     // Whether presents are seen to wait for the display's refresh.
     virtual bool BlocksForRefresh() const = 0;
-    virtual SDL_Renderer* Renderer() const = 0;
     // Where the picture lands in the output's real pixels.
     virtual SDL_Rect PictureRect() const = 0;
 
-    // Called with the renderer just before each present: what the frame
-    // holds can be read back then (tests, the benchmark).
-    std::function<void(SDL_Renderer*)> BeforePresent;
+    // Called just before each frame goes to the screen.
+    std::function<void(const Frame&)> BeforePresent;
 };
 
 } // namespace platform::sdl

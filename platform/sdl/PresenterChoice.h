@@ -13,7 +13,7 @@
 namespace platform::sdl {
 
 enum class PresenterKind {
-    Cpu, // our own scaling into a streaming texture, SDL's software renderer
+    Cpu, // our own scaling straight into the window's own surface
     Gpu, // an accelerated renderer scales, presents wait for the vertical blank
 };
 

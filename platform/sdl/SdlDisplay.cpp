@@ -101,6 +101,7 @@ bool SdlDisplay::MakeScreen()
     screenHeight_ = height;
     logical_.assign(static_cast<std::size_t>(width) * height, 0);
     logicalCurrent_ = true;
+    finder_.emplace(width, height);
     // Whatever fails on the GPU path, the CPU presenter shows the same picture.
     if (!(choice_.Kind == PresenterKind::Gpu && MakePresenter(PresenterKind::Gpu)) &&
         !MakePresenter(PresenterKind::Cpu)) {
@@ -123,15 +124,18 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
         made = std::make_unique<GpuPresenter>(choice_.Driver, clock_, RefreshRate(), RefuseGpuStep);
     else
         made = std::make_unique<CpuPresenter>();
-    made->BeforePresent = [this](SDL_Renderer* renderer) {
+    made->BeforePresent = [this](const Frame& frame) {
         if (BeforePresent)
-            BeforePresent(renderer);
+            BeforePresent(frame);
     };
     if (!made->Make(window, screenWidth_, screenHeight_)) {
         made->Release(window);
         return false;
     }
     presenter_ = std::move(made);
+    // A new presenter has shown nothing yet.
+    if (finder_)
+        finder_->Forget();
     return true;
 }
 
@@ -147,6 +151,7 @@ void SdlDisplay::DestroyScreen()
         presenter_.reset();
     }
     logical_.clear();
+    finder_.reset();
     screenWidth_ = screenHeight_ = 0;
 }
 
@@ -163,29 +168,40 @@ void SdlDisplay::ClearScreen()
 {
     std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
     logicalCurrent_ = true;
+    RepaintWhole();
+}
+
+void SdlDisplay::RepaintWhole()
+{
+    if (finder_)
+        finder_->Forget();
     if (presenter_)
         presenter_->Invalidate();
 }
 
-// Shows a whole logical screen through the presenter at work; a GPU
-// presenter that breaks hands over to the CPU presenter for this frame on.
+// Shows a whole logical screen through the presenter at work, bringing up to
+// date only what changed since the last picture; a GPU presenter that breaks
+// hands over to the CPU presenter for this frame on.
 bool SdlDisplay::Present(const std::uint16_t* pixels, int pitch)
 {
-    ShowResult result = presenter_->Show(pixels, pitch);
+    ShowResult result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch));
     if (result == ShowResult::Broken && presenter_->Kind() == PresenterKind::Gpu) {
         if (!MakePresenter(PresenterKind::Cpu)) {
             lost_ = true;
             return false;
         }
-        result = presenter_->Show(pixels, pitch);
+        result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch));
     }
+    // What failed may have left the screen half new: the next one goes whole.
+    if (result != ShowResult::Shown)
+        RepaintWhole();
     return result == ShowResult::Shown;
 }
 
 bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
                              int y)
 {
-    if (lost_ || !presenter_ || logical_.empty() || !pixels || width <= 0 || height <= 0)
+    if (lost_ || !presenter_ || !finder_ || logical_.empty() || !pixels || width <= 0 || height <= 0)
         return false;
     if (x == 0 && y == 0 && width == screenWidth_ && height == screenHeight_) {
         // The whole screen at once, as every frame is: straight from the

@@ -6,10 +6,14 @@
 // gets there is a presenter's business: the GPU presenter (an accelerated GL
 // renderer, presents tied to the vertical blank) where the choice made at
 // start-up says so, else, and whenever a GPU step fails, the CPU presenter
-// (our own sharp scaling onto SDL's software renderer).
+// (our own sharp scaling into the window's own surface). The display keeps the
+// picture it showed last (a ChangeFinder) and hands the presenter the
+// rectangles that changed, so that only those are scaled and sent; wherever
+// the screen may not hold the last picture the next one is shown whole.
 //
 // Used by TDXDraw through IDisplayDevice; the window's event pump calls
-// MarkLost when SDL reports that the render device was reset.
+// MarkLost when SDL reports that the render device was reset, and RepaintWhole
+// on an expose, a size change, the focus back and a render targets reset.
 
 #include <SDL.h>
 
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/sdl/ChangeFinder.h"
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/Presenter.h"
 #include "platform/sdl/PresenterChoice.h"
@@ -55,13 +60,9 @@ public:
 
     // The renderer (or the whole device) is gone; the next restore makes it again.
     void MarkLost() { lost_ = true; }
-    // The window's pixels may have been made anew (its size changed): the
-    // next picture clears the bars too.
-    void RedrawBars()
-    {
-        if (presenter_)
-            presenter_->Invalidate();
-    }
+    // The screen may not hold the last picture (exposed, resized, the focus
+    // back, render targets reset): the next picture is shown whole, bars too.
+    void RepaintWhole();
     // Told the logical screen size when a mode has been set (the window's
     // client size as the program sees it).
     std::function<void(int width, int height)> OnModeSet;
@@ -75,7 +76,7 @@ public:
     std::optional<PresenterKind> ActivePresenter() const;
     const Presenter* ActivePresenterObject() const { return presenter_.get(); }
     SDL_Rect PictureRect() const;
-    std::function<void(SDL_Renderer*)> BeforePresent;
+    std::function<void(const Frame&)> BeforePresent;
     std::function<bool(GpuStep)> RefuseGpuStep;
 
 private:
@@ -90,6 +91,8 @@ private:
     SdlClock clock_;
     std::optional<DisplayMode> mode_;
     std::unique_ptr<Presenter> presenter_;
+    // The picture shown last, to find what changed; none without a screen.
+    std::optional<ChangeFinder> finder_;
     // The logical screen, kept here: a picture smaller than the screen leaves
     // the rest as it was.
     std::vector<std::uint16_t> logical_;

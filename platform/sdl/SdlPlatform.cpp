@@ -26,7 +26,7 @@ struct SdlPlatform::Services {
         : Window(focus), MessageBox(Window), Display([this] { return Window.Handle(); }, choice)
     {
         Window.OnSurfacesLost = [this] { Display.MarkLost(); };
-        Window.OnSizeChanged = [this] { Display.RedrawBars(); };
+        Window.OnScreenStale = [this] { Display.RepaintWhole(); };
         Display.OnModeSet = [this](int width, int height) { Window.SetLogicalSize(width, height); };
     }
     SdlClock Clock;
@@ -60,7 +60,7 @@ SdlPlatform::SdlPlatform(const std::string& appName)
     // Hints for the window and its renderer, set before the window exists.
     // Only X11 has a native window framebuffer (XShm), and drawing straight
     // into it is the fastest software path there; elsewhere (Wayland, KMSDRM)
-    // that hint would leave the software renderer with nothing to draw into.
+    // that hint would leave SDL nothing to make the window's surface from.
     if (std::strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A composited desktop shows our window at its vertical blank, without tearing.

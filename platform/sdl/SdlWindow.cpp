@@ -137,6 +137,8 @@ bool SdlWindow::PollEvent(Event& event)
         const bool focus = ActualFocus();
         if (focus != reportedFocus_) {
             reportedFocus_ = focus;
+            if (focus)
+                ScreenStale();
             event = Event{focus ? EventKind::FocusGained : EventKind::FocusLost};
             return true;
         }
@@ -160,8 +162,9 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         out = Event{EventKind::Quit};
         return true;
     case SDL_RENDER_TARGETS_RESET:
-        // Only what render targets held is gone: drawing the frame again
-        // fills them anew.
+        // Only what render targets held is gone: drawing the frame again,
+        // whole, fills them anew.
+        ScreenStale();
         out = Event{EventKind::Repaint};
         return true;
     case SDL_RENDER_DEVICE_RESET:
@@ -190,6 +193,7 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
             if (reportedFocus_)
                 return false;
             reportedFocus_ = true;
+            ScreenStale();
             out = Event{EventKind::FocusGained};
             return true;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -202,11 +206,11 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
             out = Event{EventKind::CloseRequest};
             return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (OnSizeChanged)
-                OnSizeChanged();
+            ScreenStale();
             out = Event{EventKind::Repaint};
             return true;
         case SDL_WINDOWEVENT_EXPOSED:
+            ScreenStale();
             out = Event{EventKind::Repaint};
             return true;
         default:

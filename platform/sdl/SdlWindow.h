@@ -52,14 +52,21 @@ public:
     void SetLogicalSize(int width, int height);
     // Called when the display's picture resources are lost (a render device reset).
     std::function<void()> OnSurfacesLost;
-    // Called when the window's size has changed: the window's pixels may be new.
-    std::function<void()> OnSizeChanged;
+    // Called when the screen may no longer hold what was shown last: the
+    // window exposed or resized (its pixels may be new), the focus back, the
+    // render targets reset. The display shows the next picture whole.
+    std::function<void()> OnScreenStale;
     // After a modal box of our own: focus changes it caused are not changes of
     // the active program; what is true afterwards is reported at the next poll.
     void ResyncFocusAfterModal();
 
 private:
     bool Translate(const SDL_Event& in, Event& out);
+    void ScreenStale()
+    {
+        if (OnScreenStale)
+            OnScreenStale();
+    }
     bool ActualFocus();
 
     FocusModel focusModel_;

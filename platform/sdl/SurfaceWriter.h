@@ -12,10 +12,10 @@
 // layout. XRGB8888, ARGB8888 and RGB565 surfaces are written straight; any
 // other format through SDL_ConvertPixels.
 //
-// Made for the SDL display's CPU presenter, which is to call Show on every
-// shown picture with the rectangles its ChangeFinder found, and Invalidate
-// (with the finder's Forget) on an expose, the end of a loss and the return
-// of the focus.
+// Owned by the CPU presenter, which calls Write and Send on every shown
+// picture with the rectangles the display's ChangeFinder found, and
+// Invalidate whenever the display asks for a whole repaint (an expose, a size
+// change, the end of a loss, the return of the focus).
 
 #include <SDL.h>
 

@@ -26,6 +26,35 @@ inline constexpr int VkUp = 0x26;
 inline constexpr int VkRight = 0x27;
 inline constexpr int VkDown = 0x28;
 
+inline constexpr int VkK = 0x4B;       // forward, as Up
+inline constexpr int VkNumpad8 = 0x68; // forward
+inline constexpr int VkNumpad6 = 0x66; // right
+
+// Runs of ticks with the keys held through them.
+struct KeyRun {
+    int Ticks;
+    std::vector<int> Keys;
+};
+
+// The recorded drive (440 ticks) whose pictures the replay record holds:
+// the tank stands, leaves the screen and comes back, turns both ways
+// through whole circles, and every key binding has its turn.
+inline const std::vector<KeyRun>& RecordedDrive()
+{
+    static const std::vector<KeyRun> drive = {
+        {5, {}},                        // standing at the start
+        {70, {VkUp}},                   // up and wholly off the top edge
+        {70, {VkDown}},                 // and back, in reverse
+        {90, {VkUp, VkRight}},          // a circle, turning right through 258 to 0
+        {40, {VkK}},                    // straight on
+        {90, {VkDown, VkLeft}},         // backwards, turning left through -258 to 0
+        {30, {VkLeft, VkRight}},        // both turns: standing
+        {20, {VkUp, VkDown}},           // both directions: standing, treads running
+        {25, {VkNumpad8, VkNumpad6}},   // the keypad
+    };
+    return drive;
+}
+
 inline constexpr int ScreenWidth = 800;
 inline constexpr int ScreenHeight = 600;
 // Where the status line lies: both texts start at y 570 and the fake text is
@@ -74,6 +103,17 @@ public:
         fake.Keyboard.Keys.fill(false);
         for (const int key : keys)
             fake.Keyboard.Keys[static_cast<std::size_t>(key)] = true;
+    }
+
+    // Each run's keys held (and no others) through its ticks.
+    void Drive(const std::vector<KeyRun>& runs)
+    {
+        for (const KeyRun& run : runs) {
+            Hold({});
+            for (const int key : run.Keys)
+                fake.Keyboard.Keys[static_cast<std::size_t>(key)] = true;
+            Tick(run.Ticks);
+        }
     }
 
     // Runs message-loop passes until n more ticks have begun.

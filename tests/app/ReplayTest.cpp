@@ -25,26 +25,8 @@ namespace {
 using namespace apptest;
 using Picture = platform::fake::FakeDisplay::Picture;
 
-constexpr int VkK = 0x4B;       // forward, as Up
-constexpr int VkNumpad8 = 0x68; // forward
-constexpr int VkNumpad6 = 0x66; // right
-
-// The drive: runs of ticks with the keys held through them.
-struct KeyRun {
-    int Ticks;
-    std::vector<int> Keys;
-};
-const KeyRun Script[] = {
-    {5, {}},                    // standing at the start
-    {70, {VkUp}},               // up and wholly off the top edge
-    {70, {VkDown}},             // and back, in reverse
-    {90, {VkUp, VkRight}},      // a circle, turning right through 258 to 0
-    {40, {VkK}},                // straight on
-    {90, {VkDown, VkLeft}},     // backwards, turning left through -258 to 0
-    {30, {VkLeft, VkRight}},    // both turns: standing
-    {20, {VkUp, VkDown}},       // both directions: standing, treads running
-    {25, {VkNumpad8, VkNumpad6}}, // the keypad
-};
+// The drive, shared with the presenter's replay on the dummy driver.
+const std::vector<KeyRun>& Script = RecordedDrive();
 // Frames written for a person to look at when the record is made anew.
 const int FramesToLookAt[] = {1, 40, 70, 145, 231, 300, 380, 410, 440};
 
@@ -89,12 +71,7 @@ Record Replay()
 {
     FormRig rig;
     rig.Start();
-    for (const KeyRun& run : Script) {
-        rig.Hold({});
-        for (const int key : run.Keys)
-            rig.fake.Keyboard.Keys[static_cast<std::size_t>(key)] = true;
-        rig.Tick(run.Ticks);
-    }
+    rig.Drive(Script);
     EXPECT_TRUE(rig.fake.MessageBox.Boxes.empty());
     Record r;
     for (const Picture& p : rig.fake.Display.Shown)

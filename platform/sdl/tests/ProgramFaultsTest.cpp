@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Unit1.h"
 #include "platform/UnpacedDisplay.h"
@@ -107,11 +110,10 @@ TEST_F(ProgramFaults, RenderResetsRepaintOrRebuildAndThePictureStaysTheSame)
     std::map<int, std::vector<std::uint16_t>> frames;
     std::map<int, const void*> presenters;
     const auto keep = [&](int at) {
-        sdlDisplay_->BeforePresent = [&, at](SDL_Renderer* renderer) {
+        sdlDisplay_->BeforePresent = [&, at](const platform::sdl::Frame& frame) {
             int w = 0, h = 0;
-            SDL_GetRendererOutputSize(renderer, &w, &h);
-            std::vector<std::uint16_t> pixels(static_cast<std::size_t>(w) * h);
-            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, pixels.data(), w * 2);
+            std::vector<std::uint16_t> pixels;
+            EXPECT_TRUE(frame.ReadRgb565(pixels, w, h));
             frames[at] = std::move(pixels);
             sdlDisplay_->BeforePresent = nullptr;
         };
@@ -134,6 +136,69 @@ TEST_F(ProgramFaults, RenderResetsRepaintOrRebuildAndThePictureStaysTheSame)
     EXPECT_TRUE(frames[12] == frames[5]) << "after the device was reset";
     EXPECT_EQ(presenters[8], presenters[5]) << "lost render targets need no new presenter";
     EXPECT_NE(presenters[12], nullptr);
+}
+
+void PushWindowEvent(Uint8 event)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1) ? SDL_GetWindowFromID(1) : SDL_GetKeyboardFocus());
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+// Wherever the screen may not hold the last picture, the next picture that
+// reaches it is whole (the repaint the event causes, or the next tick's);
+// between such events only what changed is sent.
+TEST_F(ProgramFaults, EveryEventThatMayLeaveTheScreenStaleIsFollowedByAWholeRepaint)
+{
+    struct Case {
+        const char* Name;
+        std::function<void()> Push;
+    };
+    const Case cases[] = {
+        {"expose", [] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }},
+        {"size change", [] { PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); }},
+        {"focus back",
+         [] {
+             PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+             PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+             PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+         }},
+        {"render targets reset", [] { PushEvent(SDL_RENDER_TARGETS_RESET); }},
+        {"end of a loss", [] { PushEvent(SDL_RENDER_DEVICE_RESET); }},
+    };
+    TickScript script;
+    // Per picture shown: the ticks begun by then, and whether it was whole.
+    std::vector<std::pair<long, bool>> shown;
+    script.steps[1] = [&] {
+        sdlDisplay_->BeforePresent = [&](const platform::sdl::Frame& f) { shown.emplace_back(script.Reads(), f.Whole()); };
+    };
+    constexpr long First = 10, Apart = 10;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        script.steps[First + Apart * static_cast<long>(i)] = cases[i].Push;
+    script.steps[First + Apart * static_cast<long>(std::size(cases))] = [] { PushQuit(); };
+    ASSERT_EQ(Run(script), 0);
+    if (skipped_)
+        GTEST_SKIP() << "a real joystick is attached";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const long pushed = First + Apart * static_cast<long>(i); // during this tick, before its picture
+        // The pictures after the one of the tick that pushed the event, up
+        // to the next tick's.
+        std::vector<bool> after;
+        bool seenOwn = false;
+        for (const auto& [reads, whole] : shown) {
+            if (reads == pushed + 1 && !seenOwn) {
+                seenOwn = true;
+                EXPECT_FALSE(whole) << cases[i].Name << ": the picture before the event is partial";
+                continue;
+            }
+            if (seenOwn && reads <= pushed + 2)
+                after.push_back(whole);
+        }
+        ASSERT_FALSE(after.empty()) << cases[i].Name;
+        EXPECT_TRUE(after.front()) << cases[i].Name << ": the next picture is whole";
+    }
 }
 
 TEST_F(ProgramFaults, AStickUnpluggedWhileHeldForwardStopsTheTankAndDrivesAgainWhenBack)

@@ -36,15 +36,15 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    // What the window shows, as RGB565.
+    // What the window shows (its own surface, where the CPU presenter
+    // writes), as RGB565.
     std::vector<std::uint16_t> ReadBack(int& width, int& height)
     {
-        SDL_Renderer* renderer = SDL_GetRenderer(window_);
-        EXPECT_NE(renderer, nullptr);
-        SDL_GetRendererOutputSize(renderer, &width, &height);
-        std::vector<std::uint16_t> pixels(static_cast<std::size_t>(width) * height);
-        EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, pixels.data(), width * 2), 0)
-            << SDL_GetError();
+        platform::sdl::Frame frame;
+        frame.Surface = SDL_GetWindowSurface(window_);
+        EXPECT_NE(frame.Surface, nullptr) << SDL_GetError();
+        std::vector<std::uint16_t> pixels;
+        EXPECT_TRUE(frame.ReadRgb565(pixels, width, height)) << SDL_GetError();
         return pixels;
     }
 

@@ -97,13 +97,8 @@ protected:
     ReadBack Show(const std::vector<std::uint16_t>& picture)
     {
         ReadBack back;
-        display_->BeforePresent = [&](SDL_Renderer* renderer) {
-            SDL_GetRendererOutputSize(renderer, &back.Width, &back.Height);
-            back.Pixels.resize(static_cast<std::size_t>(back.Width) * back.Height);
-            EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, back.Pixels.data(),
-                                           back.Width * 2),
-                      0)
-                << SDL_GetError();
+        display_->BeforePresent = [&](const platform::sdl::Frame& frame) {
+            EXPECT_TRUE(frame.ReadRgb565(back.Pixels, back.Width, back.Height)) << SDL_GetError();
         };
         EXPECT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
         display_->BeforePresent = nullptr;
@@ -140,6 +135,35 @@ std::pair<int, int> ChannelSteps(std::uint16_t a, std::uint16_t b)
 {
     const int d[3] = {(a >> 11) - (b >> 11), ((a >> 5) & 63) - ((b >> 5) & 63), (a & 31) - (b & 31)};
     return {std::min({d[0], d[1], d[2]}), std::max({d[0], d[1], d[2]})};
+}
+
+// The tank turning: after the first picture only the changed rectangles go
+// up to the texture, and every frame read back is exactly its picture.
+TEST_F(Presenters, GpuUploadsOnlyWhatChangedAndEveryFrameIsItsPicture)
+{
+    StartServer(Width, Height);
+    Start(OpenGl);
+    ASSERT_EQ(display_->ActivePresenter(), PresenterKind::Gpu);
+    e2e::ExpectedPictures expected;
+    long long uploadedAfterFirst = 0;
+    bool firstWhole = false;
+    for (int n = 0; n < 12; ++n) {
+        const auto picture = expected.Frame(e2e::AfterRightTurns(n), 60 - n % 3);
+        ReadBack back;
+        display_->BeforePresent = [&](const platform::sdl::Frame& frame) {
+            EXPECT_TRUE(frame.ReadRgb565(back.Pixels, back.Width, back.Height)) << SDL_GetError();
+            if (n == 0)
+                firstWhole = frame.Whole();
+            else
+                for (const SDL_Rect& r : *frame.Updated)
+                    uploadedAfterFirst += static_cast<long long>(r.w) * r.h;
+        };
+        ASSERT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
+        display_->BeforePresent = nullptr;
+        ASSERT_TRUE(back.Pixels == picture) << "frame " << n;
+    }
+    EXPECT_TRUE(firstWhole);
+    EXPECT_LT(uploadedAfterFirst, 11LL * Width * Height / 10) << "a tenth of the picture a frame at most";
 }
 
 // The program's own first frame through both paths. The GPU filters in 8
