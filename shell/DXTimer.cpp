@@ -46,6 +46,7 @@ void TDXTimer::Resume()
     platform::IClock& clock = application_.Platform().Clock;
     lastTickTime_ = clock.Milliseconds();
     windowStart_ = clock.Milliseconds();
+    waitingForUs_ = 0;
     application_.SetOnIdle([this](bool& done) { Idle(done); });
     running_ = true;
 }
@@ -80,12 +81,22 @@ bool TDXTimer::WaitedForSchedule()
     constexpr std::uint64_t LongestUs = 100'000;
     if (!Schedule)
         return false;
-    const std::uint64_t due = Schedule->NextTickDueUs();
     const std::uint64_t now = application_.Platform().Clock.Microseconds();
-    if (due <= now || due - now < GrainUs || (waited_ && now == lastWaitUs_)) {
+    // The tick waited for is due, or overdue: a wait that came back late,
+    // even past the refresh, ticks now rather than waiting for the next one,
+    // so that the schedule sees how late it was.
+    if (waitingForUs_ != 0 && now + GrainUs > waitingForUs_) {
+        waitingForUs_ = 0;
         waited_ = false;
         return false;
     }
+    const std::uint64_t due = Schedule->NextTickDueUs();
+    if (due <= now || due - now < GrainUs || (waited_ && now == lastWaitUs_)) {
+        waitingForUs_ = 0;
+        waited_ = false;
+        return false;
+    }
+    waitingForUs_ = due;
     waited_ = true;
     lastWaitUs_ = now;
     const std::uint64_t wait = std::min(due - now, LongestUs);

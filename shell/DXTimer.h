@@ -64,4 +64,6 @@ private:
     // that has not moved since then does not hold the tick back again.
     bool waited_ = false;
     std::uint64_t lastWaitUs_ = 0;
+    // The due time of the tick being waited for; 0 for none.
+    std::uint64_t waitingForUs_ = 0;
 };

@@ -92,4 +92,26 @@ TEST(Schedule, ATickThatOverrunsWidensTheMarginAndCostsOneRefresh)
     EXPECT_GE(rig.shownAtUs[n - 1] - rig.tickTimesUs[n - 1], 9000u);
 }
 
+TEST(Schedule, AWaitThatComesBackPastTheRefreshTicksAtOnceAndWidensTheMargin)
+{
+    ScheduleRig rig;
+    rig.Tick(120);
+    ASSERT_LT(rig.MarginUs(), 4000u);
+    // The machine is busy: the next timed wait comes back 20 ms late.
+    bool late = true;
+    int waitsAfterLateOne = 0;
+    rig.fake.Window.OnTimedWait = [&](int) {
+        if (late)
+            rig.fake.Clock.nowUs += 20000;
+        else
+            ++waitsAfterLateOne;
+        late = false;
+    };
+    const int ticksBefore = rig.ticks;
+    rig.Tick(1);
+    EXPECT_EQ(rig.ticks, ticksBefore + 1);
+    EXPECT_EQ(waitsAfterLateOne, 0) << "the overdue tick went at once";
+    EXPECT_EQ(rig.MarginUs(), shell::TickMargin::MaxUs) << "the lateness counts, within bounds";
+}
+
 } // namespace
