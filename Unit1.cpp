@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "shell/Exception.h"
+#include "base/Exception.h"
 
 TForm1* Form1 = nullptr;
 

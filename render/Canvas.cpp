@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Exception.h"
 #include "render/ColorConversion.h"
-#include "shell/Exception.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Classes.h"
 #include "platform/Platform.h"
 #include "render/DirectDrawSurface.h"
-#include "shell/Classes.h"
 
 enum TBrushStyle { bsSolid, bsClear };
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "base/Classes.h"
 #include "render/DirectDrawSurface.h"
 #include "render/StoredPicture.h"
-#include "shell/Classes.h"
 
 namespace render {
 

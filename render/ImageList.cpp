@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "assets/Pictures.h"
+#include "base/Exception.h"
 #include "render/ColorConversion.h"
 #include "render/Draw.h"
-#include "shell/Exception.h"
 
 // ---------------------------------------------------------------- the item
 

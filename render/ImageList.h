@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Classes.h"
+#include "base/DXDrawListener.h"
 #include "render/DirectDrawSurface.h"
 #include "render/StoredPicture.h"
-#include "shell/Classes.h"
-#include "shell/DXDrawListener.h"
 
 class TDXDraw;
 class TPictureCollection;

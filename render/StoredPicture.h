@@ -16,8 +16,8 @@
 #include <span>
 #include <vector>
 
-#include "shell/Classes.h"
-#include "shell/Exception.h"
+#include "base/Classes.h"
+#include "base/Exception.h"
 
 // Stored picture data that is not a picture this program can read.
 class EInvalidGraphic : public Exception {

@@ -1,6 +1,6 @@
 #include "shell/Form.h"
 
-#include "shell/Exception.h"
+#include "base/Exception.h"
 
 TForm::TForm(TApplication& application) : application_(application) {}
 

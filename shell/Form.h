@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
+#include "base/Classes.h"
 #include "shell/Application.h"
-#include "shell/Classes.h"
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Exception.h"
 #include "platform/fake/FakePlatform.h"
 #include "render/Canvas.h"
-#include "shell/Exception.h"
 
 namespace {
 

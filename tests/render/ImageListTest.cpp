@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "assets/Pictures.h"
+#include "base/Exception.h"
 #include "render/ColorConversion.h"
 #include "render/ImageList.h"
-#include "shell/Exception.h"
 
 namespace {
 

@@ -77,7 +77,7 @@ private:
     std::uint32_t bits_ = 0;
 };
 
-namespace shell {
+namespace display {
 
 enum class DisplayState { NotInitialized, Initialized };
 
@@ -107,4 +107,4 @@ std::optional<platform::DisplayMode> ChooseDisplayMode(
     const DisplayModeRequest& request, std::vector<platform::DisplayMode> available,
     const std::function<bool(const platform::DisplayMode&)>& trySet);
 
-} // namespace shell
+} // namespace display

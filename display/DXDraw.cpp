@@ -1,4 +1,4 @@
-#include "shell/DXDraw.h"
+#include "display/DXDraw.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include <new>
 #include <stdexcept>
 
-#include "shell/Exception.h"
+#include "base/Exception.h"
 
 void TDXDrawDisplay::SetBitCount(int bitCount)
 {
-    if (!shell::IsValidBitCount(bitCount))
+    if (!display::IsValidBitCount(bitCount))
         throw EDXDrawError("It should be either of 8 or 16 or 24 or 32");
     bitCount_ = bitCount;
 }
@@ -43,8 +43,8 @@ TDXDraw::~TDXDraw()
 TDXDrawOptions TDXDraw::ActiveOptions() const
 {
     return initialized_
-               ? shell::DeriveActiveOptions(Options, activeAtInit_, shell::DisplayState::Initialized)
-               : shell::DeriveActiveOptions(Options, {}, shell::DisplayState::NotInitialized);
+               ? display::DeriveActiveOptions(Options, activeAtInit_, display::DisplayState::Initialized)
+               : display::DeriveActiveOptions(Options, {}, display::DisplayState::NotInitialized);
 }
 
 void TDXDraw::AddListener(IDXDrawListener* listener)
@@ -116,11 +116,11 @@ void TDXDraw::Initialize()
             deviceOpen_ = true;
 
             if (active.Contains(doFullScreen)) {
-                shell::DisplayModeRequest request{{Display.Width, Display.Height, Display.BitCount()},
+                display::DisplayModeRequest request{{Display.Width, Display.Height, Display.BitCount()},
                                                   Display.FixedBitCount,
                                                   Display.FixedRatio,
                                                   Display.FixedSize};
-                mode_ = shell::ChooseDisplayMode(request, device_.Modes(),
+                mode_ = display::ChooseDisplayMode(request, device_.Modes(),
                                                  [this](const platform::DisplayMode& m) {
                                                      return device_.SetMode(m);
                                                  });
@@ -132,7 +132,7 @@ void TDXDraw::Initialize()
                 }
                 Display.Width = mode_->Width;
                 Display.Height = mode_->Height;
-                if (shell::IsValidBitCount(mode_->BitCount))
+                if (display::IsValidBitCount(mode_->BitCount))
                     Display.SetBitCount(mode_->BitCount);
             }
 
@@ -257,7 +257,7 @@ void TDXDraw::PresentFrame(VBlank wait)
         y += (componentHeight - backBuffer_->Height()) / 2;
     }
     const bool paced = wait == VBlank::Wait && active.Contains(doWaitVBlank);
-    const shell::PlatformPacing pacing = Pacing();
+    const display::PlatformPacing pacing = Pacing();
     if (paced)
         pacer_.Wait(device_.RefreshRate(), pacing);
     device_.ShowPicture(backBuffer_->Pixels(), backBuffer_->Pitch(), backBuffer_->Width(),
@@ -266,10 +266,10 @@ void TDXDraw::PresentFrame(VBlank wait)
         pacer_.Shown(pacing);
 }
 
-shell::PlatformPacing TDXDraw::Pacing()
+display::PlatformPacing TDXDraw::Pacing()
 {
-    return device_.ShowBlocksForRefresh() ? shell::PlatformPacing::Blocks
-                                          : shell::PlatformPacing::DoesNotBlock;
+    return device_.ShowBlocksForRefresh() ? display::PlatformPacing::Blocks
+                                          : display::PlatformPacing::DoesNotBlock;
 }
 
 std::uint64_t TDXDraw::NextTickDueUs()
