@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "assets/Pictures.h"
 #include "base/Exception.h"
 #include "render/ColorConversion.h"
 #include "render/Draw.h"
@@ -149,38 +148,4 @@ void TDXImageList::DXDrawFinalizing()
     for (int i = 0; i < Items.Count(); ++i)
         Items[i].Finalize();
     display_ = TDisplayState::NotInitialized;
-}
-
-// --------------------------------------------------------- the seven images
-
-void LoadBuiltInImages(TDXImageList& list)
-{
-    struct Stored {
-        const char* Name;
-        assets::Picture Picture;
-        bool Transparent;
-        TColor TransparentColor;
-    };
-    static constexpr Stored images[] = {
-        {"t1", assets::Picture::t1, true, clWhite},
-        {"t2", assets::Picture::t2, true, clWhite},
-        {"t3", assets::Picture::t3, true, clWhite},
-        {"t4", assets::Picture::t4, true, clWhite},
-        {"t5", assets::Picture::t5, true, clWhite},
-        {"t6", assets::Picture::t6, true, clWhite},
-        // The field's own base colour; never applied, the field is opaque.
-        {"back", assets::Picture::back, false, 0x0050A7AF},
-    };
-    for (const Stored& stored : images) {
-        TPictureCollectionItem& item = list.Items.Add();
-        item.SetName(stored.Name);
-        item.PatternHeight = 0;
-        item.PatternWidth = 0;
-        item.Picture.LoadFromStored(assets::StoredPicture(stored.Picture));
-        item.SkipHeight = 0;
-        item.SkipWidth = 0;
-        item.SystemMemory = true;
-        item.Transparent = stored.Transparent;
-        item.TransparentColor = stored.TransparentColor;
-    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The image set: the image list component TDXImageList, its ordered list of
 // named images TPictureCollection and the images TPictureCollectionItem. The
-// form makes DXImageList1, fills it with LoadBuiltInImages and registers it
+// form makes DXImageList1, fills it with its stored images and registers it
 // with its display; the display's notifications load, rebuild and release the
 // images' pixel buffers; the tick looks images up by name and draws them.
 
@@ -155,7 +155,3 @@ public:
 private:
     TDisplayState display_ = TDisplayState::NotInitialized;
 };
-
-// Called by the form once, when it makes DXImageList1: appends the seven
-// built-in images t1 ... t6 and back with their settings and pictures.
-void LoadBuiltInImages(TDXImageList& list);

@@ -23,7 +23,7 @@ ALLOWED = {
     "platform/fake": ["platform"],
     "platform/sdl": ["platform", "assets"],
     "platform/sdl/reference": [],
-    "render": ["base", "platform", "assets"],
+    "render": ["base", "platform"],
     "input": ["base", "platform"],
     "display": ["base", "platform", "render"],
     "shell": ["base", "platform"],

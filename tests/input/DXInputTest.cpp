@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Unit1Stored.h"
 #include "input/DXInput.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -48,7 +49,7 @@ struct Rig {
     FakeWindow Window{Clock};
     FakeKeyboard Keyboard;
     FakeJoystick Joystick;
-    TDXInput Input{Keyboard, Joystick, Window};
+    TDXInput Input{Keyboard, Joystick, Window, Form1KeyAssigns()};
 
     explicit Rig(int sticks = 1)
     {
@@ -168,7 +169,7 @@ TEST(PollStates, FirstPollAtOpenIsEmptyWithoutFocus)
     keyboard.Keys[vkUp] = true;
     FakeJoystick joystick;
     joystick.Sticks = 1;
-    TDXInput input{keyboard, joystick, window};
+    TDXInput input{keyboard, joystick, window, Form1KeyAssigns()};
     input.Open();
     EXPECT_TRUE(input.States.Empty());
     EXPECT_EQ(keyboard.Reads, 0); // not read without the focus
@@ -299,7 +300,7 @@ TEST(Joystick, ReleasedWithTheComponent)
     FakeJoystick joystick;
     joystick.Sticks = 1;
     {
-        TDXInput input{keyboard, joystick, window};
+        TDXInput input{keyboard, joystick, window, Form1KeyAssigns()};
         input.Open();
         EXPECT_TRUE(joystick.Opened);
     }
