@@ -1,24 +1,27 @@
 #include "Unit1Stored.h"
 
 #include "assets/Pictures.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
+
+namespace vk = platform::vk;
 
 // The form's stored bytes. Rows past inButton9 hold no key and are left to the
 // zero fill.
 constexpr std::uint8_t StoredBytes[input::StoredKeyAssignsSize] = {
-    // inUp: K, Up, keypad 8
-    0x4B, 0, 0, 0, 0x26, 0, 0, 0, 0x68, 0, 0, 0,
-    // inDown: J, Down, keypad 2
-    0x4A, 0, 0, 0, 0x28, 0, 0, 0, 0x62, 0, 0, 0,
-    // inLeft: H, Left, keypad 4
-    0x48, 0, 0, 0, 0x25, 0, 0, 0, 0x64, 0, 0, 0,
-    // inRight: L, Right, keypad 6
-    0x4C, 0, 0, 0, 0x27, 0, 0, 0, 0x66, 0, 0, 0,
-    // inButton1: Z, Space
-    0x5A, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0,
-    // inButton2: X, Enter
-    0x58, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 0,
+    // inUp
+    vk::K, 0, 0, 0, vk::Up, 0, 0, 0, vk::Numpad8, 0, 0, 0,
+    // inDown
+    vk::J, 0, 0, 0, vk::Down, 0, 0, 0, vk::Numpad2, 0, 0, 0,
+    // inLeft
+    vk::H, 0, 0, 0, vk::Left, 0, 0, 0, vk::Numpad4, 0, 0, 0,
+    // inRight
+    vk::L, 0, 0, 0, vk::Right, 0, 0, 0, vk::Numpad6, 0, 0, 0,
+    // inButton1
+    vk::Z, 0, 0, 0, vk::Space, 0, 0, 0, 0, 0, 0, 0,
+    // inButton2
+    vk::X, 0, 0, 0, vk::Return, 0, 0, 0, 0, 0, 0, 0,
     // inButton3 ... inButton8: none
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -26,8 +29,8 @@ constexpr std::uint8_t StoredBytes[input::StoredKeyAssignsSize] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    // inButton9: F2
-    0x71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // inButton9
+    vk::F2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
 } // namespace

@@ -41,6 +41,3 @@ struct TMessage {
     int Width = 0;
     int Height = 0;
 };
-
-// Virtual-key codes the shell itself knows.
-inline constexpr int VK_F4 = 0x73;

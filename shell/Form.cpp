@@ -1,6 +1,7 @@
 #include "shell/Form.h"
 
 #include "base/Exception.h"
+#include "platform/VirtualKeys.h"
 
 TForm::TForm(TApplication& application) : application_(application) {}
 
@@ -85,7 +86,7 @@ void TForm::WndProc(const TMessage& message)
         break;
     case TMessageKind::KeyDown:
         // Alt+F4 closes the window, system menu or not.
-        if (message.Alt && message.Key == VK_F4)
+        if (message.Alt && message.Key == platform::vk::F4)
             Close();
         break;
     case TMessageKind::Size:

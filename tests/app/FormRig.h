@@ -15,16 +15,17 @@
 #include <gtest/gtest.h>
 
 #include "Unit1.h"
+#include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
 #include "render/Canvas.h"
 
 namespace apptest {
 
-// Virtual-key codes of the direction keys.
-inline constexpr int VkLeft = 0x25;
-inline constexpr int VkUp = 0x26;
-inline constexpr int VkRight = 0x27;
-inline constexpr int VkDown = 0x28;
+// The direction keys, by their virtual-key codes.
+inline constexpr int VkLeft = platform::vk::Left;
+inline constexpr int VkUp = platform::vk::Up;
+inline constexpr int VkRight = platform::vk::Right;
+inline constexpr int VkDown = platform::vk::Down;
 
 inline constexpr int ScreenWidth = 800;
 inline constexpr int ScreenHeight = 600;

@@ -25,9 +25,9 @@ namespace {
 using namespace apptest;
 using Picture = platform::fake::FakeDisplay::Picture;
 
-constexpr int VkK = 0x4B;       // forward, as Up
-constexpr int VkNumpad8 = 0x68; // forward
-constexpr int VkNumpad6 = 0x66; // right
+constexpr int VkK = platform::vk::K;             // forward, as Up
+constexpr int VkNumpad8 = platform::vk::Numpad8; // forward
+constexpr int VkNumpad6 = platform::vk::Numpad6; // right
 
 // The drive: runs of ticks with the keys held through them.
 struct KeyRun {
