@@ -159,6 +159,8 @@ void TForm1::DXTimer1Timer(TObject&, int)
         canvas.Release();
     }
 
+    // Only now, after the status line is drawn: it shows the heading before
+    // it is wrapped.
     sim::WrapHeading(Tank);
 
     if (backBuffer)

@@ -25,7 +25,6 @@ enum class TMessageKind {
     ShowWindow,    // the form's window has been shown
     ActivateApp,   // the application became active (posted notice)
     DeactivateApp, // the application became inactive (posted notice)
-    Close,         // a close request for the form
     Destroy,       // the form's window is being destroyed
     Paint,         // the window must be repainted
     Size,          // the client area changed size (Width, Height)
@@ -33,6 +32,10 @@ enum class TMessageKind {
     KeyUp,
     SurfacesLost,  // the screen's picture resources were lost
 };
+
+// Whether the display is initialised, as the active options and the image
+// items' rebuild are told.
+enum class DisplayState { NotInitialized, Initialized };
 
 struct TMessage {
     TMessageKind Kind = TMessageKind::ShowWindow;

@@ -43,19 +43,14 @@ TDXDraw::~TDXDraw()
 TDXDrawOptions TDXDraw::ActiveOptions() const
 {
     return initialized_
-               ? display::DeriveActiveOptions(Options, activeAtInit_, display::DisplayState::Initialized)
-               : display::DeriveActiveOptions(Options, {}, display::DisplayState::NotInitialized);
+               ? display::DeriveActiveOptions(Options, activeAtInit_, DisplayState::Initialized)
+               : display::DeriveActiveOptions(Options, {}, DisplayState::NotInitialized);
 }
 
 void TDXDraw::AddListener(IDXDrawListener* listener)
 {
     if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
         listeners_.push_back(listener);
-}
-
-void TDXDraw::RemoveListener(IDXDrawListener* listener)
-{
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 void TDXDraw::Notify(void (IDXDrawListener::*what)())

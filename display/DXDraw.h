@@ -66,9 +66,8 @@ public:
     TDXDrawOptions ActiveOptions() const;
 
     // The image set's notifications; the listener outlives the display's
-    // initialised period or removes itself first.
+    // initialised period.
     void AddListener(IDXDrawListener* listener);
-    void RemoveListener(IDXDrawListener* listener);
 
     // ---- the form's hooks ----
     // The form has read every setting. Nothing waits for it yet.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Classes.h"
 #include "platform/Platform.h"
 
 enum TDXDrawOption {
@@ -78,8 +79,6 @@ private:
 };
 
 namespace display {
-
-enum class DisplayState { NotInitialized, Initialized };
 
 // The options in force after Options became requested. Before initialisation
 // they follow the requested set with the members that cannot apply dropped;

@@ -42,14 +42,6 @@ public:
     TBrushStyle Style = bsSolid;
 };
 
-namespace render {
-
-// The 16-bit pixel value of a TColor, by the pictures' conversion. System
-// colours (top byte $FF) resolve to their usual values first.
-std::uint16_t ColorToPixel(TColor color);
-
-} // namespace render
-
 class TDirectDrawSurfaceCanvas {
 public:
     // surface may be null: every drawing call then fails. pixelsPerInch is the

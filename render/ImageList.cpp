@@ -36,11 +36,11 @@ void TPictureCollectionItem::DrawRotated(TDirectDrawSurface& dest, int x, int y,
                              Transparent ? render::Keying::SkipColorKey : render::Keying::Opaque);
 }
 
-void TPictureCollectionItem::Restore(TDisplayState display)
+void TPictureCollectionItem::Restore(DisplayState display)
 {
     if (Picture.Empty())
         return;
-    if (!initialized_ && display == TDisplayState::Initialized)
+    if (!initialized_ && display == DisplayState::Initialized)
         initialized_ = true;
     if (!initialized_)
         return;
@@ -132,7 +132,7 @@ TPictureCollectionItem& TPictureCollection::ImageByName(std::string_view name)
 
 void TDXImageList::DXDrawInitialized()
 {
-    display_ = TDisplayState::Initialized;
+    display_ = DisplayState::Initialized;
     for (int i = 0; i < Items.Count(); ++i)
         Items[i].Initialize();
 }
@@ -147,5 +147,5 @@ void TDXImageList::DXDrawFinalizing()
 {
     for (int i = 0; i < Items.Count(); ++i)
         Items[i].Finalize();
-    display_ = TDisplayState::NotInitialized;
+    display_ = DisplayState::NotInitialized;
 }

@@ -19,10 +19,6 @@
 class TDXDraw;
 class TPictureCollection;
 
-// Whether the display an item's list follows is initialised, as the rebuild
-// is told.
-enum class TDisplayState { NotInitialized, Initialized };
-
 // One image: its stored settings, its picture, and while loaded its single
 // pattern with the pattern's pixel buffer. Made by TPictureCollection::Add.
 class TPictureCollectionItem {
@@ -82,7 +78,7 @@ public:
     // TransparentColor converted alike, and pattern 0 covers all of it. An item
     // without a picture is left alone. Throws EDirectDrawSurfaceError "Surface
     // cannot be made" when no buffer can be had.
-    void Restore(TDisplayState display);
+    void Restore(DisplayState display);
     // The display is being finalised: pattern and buffer go, not loaded.
     void Finalize();
 
@@ -153,5 +149,5 @@ public:
     void DXDrawFinalizing() override;
 
 private:
-    TDisplayState display_ = TDisplayState::NotInitialized;
+    DisplayState display_ = DisplayState::NotInitialized;
 };

@@ -81,9 +81,6 @@ void TForm::Dispatch(const TMessage& message)
 void TForm::WndProc(const TMessage& message)
 {
     switch (message.Kind) {
-    case TMessageKind::Close:
-        Close();
-        break;
     case TMessageKind::KeyDown:
         // Alt+F4 closes the window, system menu or not.
         if (message.Alt && message.Key == platform::vk::F4)
@@ -105,4 +102,3 @@ int TForm::AddWatcher(TWatcher watcher)
     return handle;
 }
 
-void TForm::RemoveWatcher(int handle) { watchers_.erase(handle); }

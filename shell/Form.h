@@ -60,7 +60,6 @@ public:
     void Dispatch(const TMessage& message);
     using TWatcher = std::function<void(const TMessage&)>;
     int AddWatcher(TWatcher watcher);
-    void RemoveWatcher(int handle);
 
     int ActivationCount() const { return activations_; }
 

@@ -18,6 +18,7 @@
 #include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
 #include "render/Canvas.h"
+#include "render/ColorConversion.h"
 
 namespace apptest {
 

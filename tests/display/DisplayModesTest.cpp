@@ -102,11 +102,11 @@ TEST(DeriveActiveOptions, TheProgramsTwoMoments)
     const TDXDrawOptions stored{doAllowReboot, doWaitVBlank,   doCenter,
                                 doDirectX7Mode, doHardware,    doSelectDriver};
     const TDXDrawOptions loaded =
-        display::DeriveActiveOptions(stored, {}, display::DisplayState::NotInitialized);
+        display::DeriveActiveOptions(stored, {}, DisplayState::NotInitialized);
     EXPECT_EQ(loaded, (TDXDrawOptions{doWaitVBlank, doCenter}));
 
     const TDXDrawOptions activated = display::DeriveActiveOptions(
-        stored + TDXDrawOptions{doFullScreen}, loaded, display::DisplayState::NotInitialized);
+        stored + TDXDrawOptions{doFullScreen}, loaded, DisplayState::NotInitialized);
     EXPECT_EQ(activated, (TDXDrawOptions{doFullScreen, doAllowReboot, doWaitVBlank, doCenter}));
 }
 
@@ -136,7 +136,7 @@ TEST(DeriveActiveOptions, DroppingRules)
         {"do3D without doDirectX7Mode keeps doRetainedMode", {do3D, doRetainedMode}, {do3D, doRetainedMode}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(display::DeriveActiveOptions(c.Requested, {}, display::DisplayState::NotInitialized),
+        EXPECT_EQ(display::DeriveActiveOptions(c.Requested, {}, DisplayState::NotInitialized),
                   c.Active)
             << c.Name;
 }
@@ -146,7 +146,7 @@ TEST(DeriveActiveOptions, WhileInitialisedOnlyThePresentMembersFollow)
     const TDXDrawOptions active{doFullScreen, doAllowReboot, doWaitVBlank, doCenter};
     // Full screen dropped, stretch added, vblank wait and centring dropped.
     const TDXDrawOptions requested{doAllowReboot, doStretch, do3D};
-    EXPECT_EQ(display::DeriveActiveOptions(requested, active, display::DisplayState::Initialized),
+    EXPECT_EQ(display::DeriveActiveOptions(requested, active, DisplayState::Initialized),
               (TDXDrawOptions{doFullScreen, doAllowReboot, doStretch}));
 }
 

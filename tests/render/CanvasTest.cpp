@@ -9,6 +9,7 @@
 #include "base/Exception.h"
 #include "platform/fake/FakePlatform.h"
 #include "render/Canvas.h"
+#include "render/ColorConversion.h"
 
 namespace {
 
