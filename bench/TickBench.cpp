@@ -39,8 +39,7 @@ void BM_Tick(benchmark::State& state)
     platform::UnpacedDisplay display(real.Display);
     platform::fake::FakeKeyboard keyboard;
     keyboard.Keys[platform::vk::Up] = keyboard.Keys[platform::vk::Right] = true; // drive and turn: every frame differs
-    platform::Platform bundle{real.Clock, real.Window,   real.MessageBox, display,
-                              keyboard,   real.Joystick, real.Text};
+    platform::Platform bundle = real.With(display).With(keyboard);
     InitializeUnit1();
     {
         TApplication application(bundle, "/usr/bin/Project1");

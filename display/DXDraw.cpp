@@ -144,13 +144,9 @@ void TDXDraw::Initialize()
             const int height = std::max(SurfaceHeight, 1);
             if (!device_.MakeSurface(width, height))
                 throw EDXDrawError("Surface cannot be made");
-            try {
-                backBuffer_ = std::make_unique<TDirectDrawSurface>(width, height);
-            } catch (const std::bad_alloc&) {
+            backBuffer_ = TryMakeSurface(width, height);
+            if (!backBuffer_)
                 throw EDXDrawError("Surface cannot be made");
-            } catch (const std::length_error&) {
-                throw EDXDrawError("Surface cannot be made");
-            }
         } catch (...) {
             ReleaseAll();
             throw;
@@ -286,12 +282,10 @@ void TDXDraw::Resize(int width, int height)
     {
         Suspend suspend(suspended_);
         if (device_.MakeSurface(width, height)) {
-            try {
+            if (std::unique_ptr<TDirectDrawSurface> fresh = TryMakeSurface(width, height)) {
                 // The same object: the canvas stays with it, settings and all.
-                *backBuffer_ = TDirectDrawSurface(width, height);
+                *backBuffer_ = std::move(*fresh);
                 made = true;
-            } catch (const std::bad_alloc&) {
-            } catch (const std::length_error&) {
             }
         }
         if (made) {

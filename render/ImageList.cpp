@@ -48,14 +48,9 @@ void TPictureCollectionItem::Restore(DisplayState display)
     patterns_.clear();
     surface_.reset();
     // SystemMemory or not, every surface here lives in main memory.
-    std::unique_ptr<TDirectDrawSurface> surface;
-    try {
-        surface = std::make_unique<TDirectDrawSurface>(Picture.Width(), Picture.Height());
-    } catch (const std::bad_alloc&) {
+    std::unique_ptr<TDirectDrawSurface> surface = TryMakeSurface(Picture.Width(), Picture.Height());
+    if (!surface)
         throw EDirectDrawSurfaceError("Surface cannot be made");
-    } catch (const std::length_error&) {
-        throw EDirectDrawSurfaceError("Surface cannot be made");
-    }
     render::CopyConverted(Picture.Graphic(), *surface);
     surface->SetColorKey(render::ColorToRgb565(TransparentColor));
     surface_ = std::move(surface);

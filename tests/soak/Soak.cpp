@@ -96,8 +96,7 @@ int main(int argc, char** argv)
     const platform::Platform real = sdl.Bundle();
     ScriptedKeyboard keyboard(ticks);
     platform::UnpacedDisplay display(real.Display);
-    platform::Platform bundle{real.Clock, real.Window,   real.MessageBox, display,
-                              keyboard,   real.Joystick, real.Text};
+    platform::Platform bundle = real.With(display).With(keyboard);
     const int status = RunProgram(bundle, "/usr/bin/Project1");
 
     const long ran = keyboard.Reads() - 1;
