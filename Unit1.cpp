@@ -2,7 +2,8 @@
 
 #include <iostream>
 
-#include "shell/Exception.h"
+#include "Unit1Stored.h"
+#include "base/Exception.h"
 
 TForm1* Form1 = nullptr;
 
@@ -76,7 +77,8 @@ TForm1::TForm1(TApplication& application) : TForm(application)
         }
     });
 
-    DXInput1 = std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.Window);
+    DXInput1 = std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.Window,
+                                                  Form1KeyAssigns());
     inputHook_ = application.HookMainWindow([this](const TMessage& message) {
         if (message.Kind == TMessageKind::ActivateApp)
             DXInput1->ApplicationActivated();
@@ -86,7 +88,7 @@ TForm1::TForm1(TApplication& application) : TForm(application)
 
     DXImageList1 = std::make_unique<TDXImageList>();
     DXImageList1->DXDraw = DXDraw1.get();
-    LoadBuiltInImages(*DXImageList1);
+    LoadForm1Images(*DXImageList1);
     DXDraw1->AddListener(DXImageList1.get());
 
     DXTimer1 = std::make_unique<TDXTimer>(application);
@@ -157,6 +159,8 @@ void TForm1::DXTimer1Timer(TObject&, int)
         canvas.Release();
     }
 
+    // Only now, after the status line is drawn: it shows the heading before
+    // it is wrapped.
     sim::WrapHeading(Tank);
 
     if (backBuffer)

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "display/DXDraw.h"
 #include "input/DXInput.h"
 #include "platform/Platform.h"
 #include "render/ImageList.h"
 #include "shell/Application.h"
-#include "shell/DXDraw.h"
 #include "shell/DXTimer.h"
 #include "shell/Form.h"
 #include "sim/TankMotion.h"

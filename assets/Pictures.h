@@ -1,6 +1,6 @@
 #pragma once
 // The seven built-in pictures in their stored form (class name, bitmap header,
-// pixel rows; render/StoredPicture reads it). Read by LoadBuiltInImages when
+// pixel rows; render/StoredPicture reads it). Read by LoadForm1Images when
 // the form makes its image list, and by the tests.
 
 #include <cstdint>

@@ -21,5 +21,3 @@ foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
 endforeach()
 
 target_sources(project1_assets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Pictures.cpp)
-# The image list builds its seven items from these.
-target_link_libraries(project1_render PUBLIC project1_assets)

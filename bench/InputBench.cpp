@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Unit1Stored.h"
 #include "input/DXInput.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -19,7 +20,7 @@ void BM_PollStates(benchmark::State& state)
     joystick.State.Buttons[3] = true;
     keyboard.Keys[0x26] = true; // Up
     keyboard.Keys[0x68] = true; // keypad 8
-    input::TDXInput dxInput{keyboard, joystick, window};
+    input::TDXInput dxInput{keyboard, joystick, window, Form1KeyAssigns()};
     dxInput.Open();
     for (auto _ : state) {
         dxInput.PollStates();

@@ -20,6 +20,7 @@
 
 #include "Unit1.h"
 #include "platform/UnpacedDisplay.h"
+#include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlReference.h"
@@ -39,9 +40,8 @@ void BM_Tick(benchmark::State& state)
     const platform::Platform real = sdl.Bundle();
     platform::UnpacedDisplay display(real.Display);
     platform::fake::FakeKeyboard keyboard;
-    keyboard.Keys[0x26] = keyboard.Keys[0x27] = true; // drive and turn: every frame differs
-    platform::Platform bundle{real.Clock, real.Window,   real.MessageBox, display,
-                              keyboard,   real.Joystick, real.Text};
+    keyboard.Keys[platform::vk::Up] = keyboard.Keys[platform::vk::Right] = true; // drive and turn: every frame differs
+    platform::Platform bundle = real.With(display).With(keyboard);
     InitializeUnit1();
     {
         TApplication application(bundle, "/usr/bin/Project1");

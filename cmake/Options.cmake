@@ -32,5 +32,24 @@ function(project1_module name)
     file(WRITE ${sources} "")
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}
+             OUTPUT_VARIABLE folder)
+  project1_exports(${name} ${folder})
+endfunction()
+
+# Makes the headers of <folder> includable as "<folder>/X.h" by <target> and by
+# whatever links it, and by nothing else: each target sees a directory that
+# holds only a link to its own folder, so a folder that includes another
+# without linking it fails to build. Which folder may include which is checked
+# by the test include_directions (tools/include_directions.py).
+function(project1_exports target folder)
+  set(root ${PROJECT_BINARY_DIR}/exports/${target})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
 endfunction()

@@ -84,12 +84,10 @@ void TKeyboard::Read(bool mayRead)
 // ---- the component ---------------------------------------------------------------
 
 TDXInput::TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick,
-                   platform::IWindow& window)
+                   platform::IWindow& window, StoredKeyAssigns keyAssigns)
     : Joystick(joystick), Keyboard(keyboard), window_(window)
 {
-    // The form's stored settings: the fields' initial values, and the stored
-    // key table in place of the keyboard's built-in one.
-    Keyboard.Assigns = DecodeKeyAssigns(FormKeyAssigns());
+    Keyboard.Assigns = DecodeKeyAssigns(keyAssigns);
 }
 
 TDXInput::~TDXInput() { Joystick.Close(); }

@@ -48,7 +48,7 @@ public:
     bool Enabled = true;
     bool BindInputStates = true;
     bool ForceFeedback = false;
-    TKeyAssigns Assigns = DefaultKeyAssigns();
+    TKeyAssigns Assigns{};
 
     TInputStates States;
 
@@ -72,8 +72,9 @@ public:
 
 class TDXInput {
 public:
+    // keyAssigns: the form's stored key table, given to the keyboard.
     TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick,
-             platform::IWindow& window);
+             platform::IWindow& window, StoredKeyAssigns keyAssigns);
     ~TDXInput();
     TDXInput(const TDXInput&) = delete;
     TDXInput& operator=(const TDXInput&) = delete;

@@ -1,8 +1,6 @@
 #pragma once
-// Which keys set which input state. TKeyboard starts with DefaultKeyAssigns as
-// its built-in table; TDXInput's constructor, as the form's settings load,
-// replaces it with the form's stored table decoded by DecodeKeyAssigns. The two
-// are the same table.
+// Which keys set which input state. TDXInput's constructor is handed the form's
+// stored table and gives the keyboard that table, decoded by DecodeKeyAssigns.
 
 #include <array>
 #include <cstddef>
@@ -24,12 +22,6 @@ using TKeyAssigns = std::array<TKeyAssignRow, InputStateCount>;
 // after row, slot 1 first.
 inline constexpr std::size_t StoredKeyAssignsSize = InputStateCount * KeySlots * 4;
 using StoredKeyAssigns = std::span<const std::uint8_t, StoredKeyAssignsSize>;
-
-// The keyboard's built-in table.
-TKeyAssigns DefaultKeyAssigns();
-
-// The table as the main form stores it.
-StoredKeyAssigns FormKeyAssigns();
 
 TKeyAssigns DecodeKeyAssigns(StoredKeyAssigns stored);
 

@@ -202,6 +202,38 @@ struct Platform {
     IKeyboard& Keyboard;
     IJoystick& Joystick;
     IText& Text;
+
+    // The same platform with one service in place of its own, as the soak run,
+    // the benchmarks and the tests on SDL swap the display or the keyboard:
+    // platform.With(display).With(keyboard).
+    Platform With(IClock& clock) const
+    {
+        return {clock, Window, MessageBox, Display, Keyboard, Joystick, Text};
+    }
+    Platform With(IWindow& window) const
+    {
+        return {Clock, window, MessageBox, Display, Keyboard, Joystick, Text};
+    }
+    Platform With(IMessageBox& box) const
+    {
+        return {Clock, Window, box, Display, Keyboard, Joystick, Text};
+    }
+    Platform With(IDisplayDevice& display) const
+    {
+        return {Clock, Window, MessageBox, display, Keyboard, Joystick, Text};
+    }
+    Platform With(IKeyboard& keyboard) const
+    {
+        return {Clock, Window, MessageBox, Display, keyboard, Joystick, Text};
+    }
+    Platform With(IJoystick& joystick) const
+    {
+        return {Clock, Window, MessageBox, Display, Keyboard, joystick, Text};
+    }
+    Platform With(IText& text) const
+    {
+        return {Clock, Window, MessageBox, Display, Keyboard, Joystick, text};
+    }
 };
 
 } // namespace platform

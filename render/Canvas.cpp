@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Exception.h"
 #include "render/ColorConversion.h"
-#include "shell/Exception.h"
 
 namespace {
 
@@ -25,29 +25,6 @@ int TFont::Height() const
 {
     return -static_cast<int>(std::lround(static_cast<double>(size_) * pixelsPerInch_ / 72.0));
 }
-
-namespace render {
-
-std::uint16_t ColorToPixel(TColor color)
-{
-    if ((color & 0xFF000000u) == 0xFF000000u) {
-        switch (color & 0xFFu) {
-        case 5:  // window background
-        case 14: // highlighted text
-            color = 0xFFFFFF;
-            break;
-        case 15: // button face
-            color = 0xF0F0F0;
-            break;
-        default: // window text and the rest
-            color = 0x000000;
-            break;
-        }
-    }
-    return ColorToRgb565(color);
-}
-
-} // namespace render
 
 TDirectDrawSurfaceCanvas::TDirectDrawSurfaceCanvas(TDirectDrawSurface* surface, platform::IText& text,
                                                    int pixelsPerInch)

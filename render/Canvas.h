@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Classes.h"
 #include "platform/Platform.h"
 #include "render/DirectDrawSurface.h"
-#include "shell/Classes.h"
 
 enum TBrushStyle { bsSolid, bsClear };
 
@@ -41,14 +41,6 @@ public:
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
 };
-
-namespace render {
-
-// The 16-bit pixel value of a TColor, by the pictures' conversion. System
-// colours (top byte $FF) resolve to their usual values first.
-std::uint16_t ColorToPixel(TColor color);
-
-} // namespace render
 
 class TDirectDrawSurfaceCanvas {
 public:

@@ -4,6 +4,25 @@
 
 namespace render {
 
+std::uint16_t ColorToPixel(TColor color)
+{
+    if ((color & 0xFF000000u) == 0xFF000000u) {
+        switch (color & 0xFFu) {
+        case 5:  // window background
+        case 14: // highlighted text
+            color = 0xFFFFFF;
+            break;
+        case 15: // button face
+            color = 0xF0F0F0;
+            break;
+        default: // window text and the rest
+            color = 0x000000;
+            break;
+        }
+    }
+    return ColorToRgb565(color);
+}
+
 void CopyConverted(const TDIB& picture, TDirectDrawSurface& dest)
 {
     const int width = std::min(picture.Width(), dest.Width());

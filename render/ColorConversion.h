@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "base/Classes.h"
 #include "render/DirectDrawSurface.h"
 #include "render/StoredPicture.h"
-#include "shell/Classes.h"
 
 namespace render {
 
@@ -24,6 +24,11 @@ constexpr std::uint16_t ColorToRgb565(TColor color)
     return Rgb565(static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 8),
                   static_cast<std::uint8_t>(color >> 16));
 }
+
+// The 16-bit pixel value of a TColor, by the pictures' conversion. System
+// colours (top byte $FF) resolve to their usual values first. Used by the
+// canvas for its brush and font.
+std::uint16_t ColorToPixel(TColor color);
 
 // Copies picture unscaled into the top-left corner of dest, each pixel
 // converted; what does not fit in dest is left out.

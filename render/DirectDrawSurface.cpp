@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 TDirectDrawSurface::TDirectDrawSurface(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)),
@@ -19,4 +21,14 @@ void TDirectDrawSurface::Fill(std::uint16_t value)
     std::fill(pixels_.begin(), pixels_.begin() + width_, value);
     for (int y = 1; y < height_; ++y)
         std::memcpy(Row(y), Row(0), static_cast<std::size_t>(width_) * sizeof(std::uint16_t));
+}
+
+std::unique_ptr<TDirectDrawSurface> TryMakeSurface(int width, int height)
+{
+    try {
+        return std::make_unique<TDirectDrawSurface>(width, height);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return nullptr;
 }

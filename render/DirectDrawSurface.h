@@ -4,6 +4,7 @@
 // list's rebuild (pixel buffers); drawn on by the frame composition.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TDirectDrawSurface {
@@ -49,3 +50,8 @@ private:
     bool hasColorKey_ = false;
     bool lost_ = false;
 };
+
+// A new surface as the constructor makes it, or nullptr when the memory for it
+// cannot be had. Called by TDXDraw for its back buffer and by the image items'
+// rebuild, which turn nullptr into their "Surface cannot be made".
+std::unique_ptr<TDirectDrawSurface> TryMakeSurface(int width, int height);

@@ -5,10 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "assets/Pictures.h"
+#include "base/Exception.h"
 #include "render/ColorConversion.h"
 #include "render/Draw.h"
-#include "shell/Exception.h"
 
 // ---------------------------------------------------------------- the item
 
@@ -37,11 +36,11 @@ void TPictureCollectionItem::DrawRotated(TDirectDrawSurface& dest, int x, int y,
                              Transparent ? render::Keying::SkipColorKey : render::Keying::Opaque);
 }
 
-void TPictureCollectionItem::Restore(TDisplayState display)
+void TPictureCollectionItem::Restore(DisplayState display)
 {
     if (Picture.Empty())
         return;
-    if (!initialized_ && display == TDisplayState::Initialized)
+    if (!initialized_ && display == DisplayState::Initialized)
         initialized_ = true;
     if (!initialized_)
         return;
@@ -49,14 +48,9 @@ void TPictureCollectionItem::Restore(TDisplayState display)
     patterns_.clear();
     surface_.reset();
     // SystemMemory or not, every surface here lives in main memory.
-    std::unique_ptr<TDirectDrawSurface> surface;
-    try {
-        surface = std::make_unique<TDirectDrawSurface>(Picture.Width(), Picture.Height());
-    } catch (const std::bad_alloc&) {
+    std::unique_ptr<TDirectDrawSurface> surface = TryMakeSurface(Picture.Width(), Picture.Height());
+    if (!surface)
         throw EDirectDrawSurfaceError("Surface cannot be made");
-    } catch (const std::length_error&) {
-        throw EDirectDrawSurfaceError("Surface cannot be made");
-    }
     render::CopyConverted(Picture.Graphic(), *surface);
     surface->SetColorKey(render::ColorToRgb565(TransparentColor));
     surface_ = std::move(surface);
@@ -133,7 +127,7 @@ TPictureCollectionItem& TPictureCollection::ImageByName(std::string_view name)
 
 void TDXImageList::DXDrawInitialized()
 {
-    display_ = TDisplayState::Initialized;
+    display_ = DisplayState::Initialized;
     for (int i = 0; i < Items.Count(); ++i)
         Items[i].Initialize();
 }
@@ -148,39 +142,5 @@ void TDXImageList::DXDrawFinalizing()
 {
     for (int i = 0; i < Items.Count(); ++i)
         Items[i].Finalize();
-    display_ = TDisplayState::NotInitialized;
-}
-
-// --------------------------------------------------------- the seven images
-
-void LoadBuiltInImages(TDXImageList& list)
-{
-    struct Stored {
-        const char* Name;
-        assets::Picture Picture;
-        bool Transparent;
-        TColor TransparentColor;
-    };
-    static constexpr Stored images[] = {
-        {"t1", assets::Picture::t1, true, clWhite},
-        {"t2", assets::Picture::t2, true, clWhite},
-        {"t3", assets::Picture::t3, true, clWhite},
-        {"t4", assets::Picture::t4, true, clWhite},
-        {"t5", assets::Picture::t5, true, clWhite},
-        {"t6", assets::Picture::t6, true, clWhite},
-        // The field's own base colour; never applied, the field is opaque.
-        {"back", assets::Picture::back, false, 0x0050A7AF},
-    };
-    for (const Stored& stored : images) {
-        TPictureCollectionItem& item = list.Items.Add();
-        item.SetName(stored.Name);
-        item.PatternHeight = 0;
-        item.PatternWidth = 0;
-        item.Picture.LoadFromStored(assets::StoredPicture(stored.Picture));
-        item.SkipHeight = 0;
-        item.SkipWidth = 0;
-        item.SystemMemory = true;
-        item.Transparent = stored.Transparent;
-        item.TransparentColor = stored.TransparentColor;
-    }
+    display_ = DisplayState::NotInitialized;
 }

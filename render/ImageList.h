@@ -1,7 +1,7 @@
 #pragma once
 // The image set: the image list component TDXImageList, its ordered list of
 // named images TPictureCollection and the images TPictureCollectionItem. The
-// form makes DXImageList1, fills it with LoadBuiltInImages and registers it
+// form makes DXImageList1, fills it with its stored images and registers it
 // with its display; the display's notifications load, rebuild and release the
 // images' pixel buffers; the tick looks images up by name and draws them.
 
@@ -11,17 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Classes.h"
+#include "base/DXDrawListener.h"
 #include "render/DirectDrawSurface.h"
 #include "render/StoredPicture.h"
-#include "shell/Classes.h"
-#include "shell/DXDrawListener.h"
 
 class TDXDraw;
 class TPictureCollection;
-
-// Whether the display an item's list follows is initialised, as the rebuild
-// is told.
-enum class TDisplayState { NotInitialized, Initialized };
 
 // One image: its stored settings, its picture, and while loaded its single
 // pattern with the pattern's pixel buffer. Made by TPictureCollection::Add.
@@ -82,7 +78,7 @@ public:
     // TransparentColor converted alike, and pattern 0 covers all of it. An item
     // without a picture is left alone. Throws EDirectDrawSurfaceError "Surface
     // cannot be made" when no buffer can be had.
-    void Restore(TDisplayState display);
+    void Restore(DisplayState display);
     // The display is being finalised: pattern and buffer go, not loaded.
     void Finalize();
 
@@ -153,9 +149,5 @@ public:
     void DXDrawFinalizing() override;
 
 private:
-    TDisplayState display_ = TDisplayState::NotInitialized;
+    DisplayState display_ = DisplayState::NotInitialized;
 };
-
-// Called by the form once, when it makes DXImageList1: appends the seven
-// built-in images t1 ... t6 and back with their settings and pictures.
-void LoadBuiltInImages(TDXImageList& list);

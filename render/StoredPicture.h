@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of the image items: a 24-bit device-independent bitmap (TDIB)
 // held by a TPicture, read from the stored form in which the program carries
-// it. The form's LoadBuiltInImages reads the seven built-in pictures into the
+// it. The form's LoadForm1Images reads the seven built-in pictures into the
 // image list's items; the items' rebuild reads their pixels.
 //
 // The stored form, all numbers little-endian: the class name "TDIB" as a
@@ -16,8 +16,8 @@
 #include <span>
 #include <vector>
 
-#include "shell/Classes.h"
-#include "shell/Exception.h"
+#include "base/Classes.h"
+#include "base/Exception.h"
 
 // Stored picture data that is not a picture this program can read.
 class EInvalidGraphic : public Exception {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <iostream>
 
-#include "shell/Exception.h"
+#include "base/Exception.h"
 #include "shell/Form.h"
 
 std::string ApplicationTitleFor(std::string_view programPath)

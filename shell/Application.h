@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Classes.h"
 #include "platform/Platform.h"
-#include "shell/Classes.h"
 
 class TForm;
 

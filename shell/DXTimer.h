@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/Classes.h"
+#include "base/FrameSchedule.h"
 #include "shell/Application.h"
-#include "shell/Classes.h"
-#include "shell/FrameSchedule.h"
 
 // The rate of a measuring window: (ticks * 1000, as a 32-bit product) / span in
 // milliseconds, divided in floating point and rounded half to even.
@@ -30,7 +30,7 @@ public:
     TNotifyEvent OnDeactivate;
     // Asked at every idle pass when the next tick is due; until then the
     // pass waits for events instead of ticking. None: every pass ticks.
-    shell::IFrameSchedule* Schedule = nullptr;
+    IFrameSchedule* Schedule = nullptr;
 
     std::int32_t FramesPerSecond() const { return framesPerSecond_; }
 

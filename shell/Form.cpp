@@ -1,6 +1,7 @@
 #include "shell/Form.h"
 
-#include "shell/Exception.h"
+#include "base/Exception.h"
+#include "platform/VirtualKeys.h"
 
 TForm::TForm(TApplication& application) : application_(application) {}
 
@@ -80,12 +81,9 @@ void TForm::Dispatch(const TMessage& message)
 void TForm::WndProc(const TMessage& message)
 {
     switch (message.Kind) {
-    case TMessageKind::Close:
-        Close();
-        break;
     case TMessageKind::KeyDown:
         // Alt+F4 closes the window, system menu or not.
-        if (message.Alt && message.Key == VK_F4)
+        if (message.Alt && message.Key == platform::vk::F4)
             Close();
         break;
     case TMessageKind::Size:
@@ -104,4 +102,3 @@ int TForm::AddWatcher(TWatcher watcher)
     return handle;
 }
 
-void TForm::RemoveWatcher(int handle) { watchers_.erase(handle); }

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
+#include "base/Classes.h"
 #include "shell/Application.h"
-#include "shell/Classes.h"
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
@@ -60,7 +60,6 @@ public:
     void Dispatch(const TMessage& message);
     using TWatcher = std::function<void(const TMessage&)>;
     int AddWatcher(TWatcher watcher);
-    void RemoveWatcher(int handle);
 
     int ActivationCount() const { return activations_; }
 

@@ -6,66 +6,68 @@
 #include <array>
 #include <utility>
 
+#include "platform/VirtualKeys.h"
+
 namespace platform::sdl {
 
 namespace {
 
 // Physical key -> Windows virtual-key code, for the keys of a usual keyboard.
 constexpr std::pair<SDL_Scancode, std::uint8_t> KeyPairs[] = {
-    {SDL_SCANCODE_A, 0x41}, {SDL_SCANCODE_B, 0x42}, {SDL_SCANCODE_C, 0x43},
-    {SDL_SCANCODE_D, 0x44}, {SDL_SCANCODE_E, 0x45}, {SDL_SCANCODE_F, 0x46},
-    {SDL_SCANCODE_G, 0x47}, {SDL_SCANCODE_H, 0x48}, {SDL_SCANCODE_I, 0x49},
-    {SDL_SCANCODE_J, 0x4A}, {SDL_SCANCODE_K, 0x4B}, {SDL_SCANCODE_L, 0x4C},
-    {SDL_SCANCODE_M, 0x4D}, {SDL_SCANCODE_N, 0x4E}, {SDL_SCANCODE_O, 0x4F},
-    {SDL_SCANCODE_P, 0x50}, {SDL_SCANCODE_Q, 0x51}, {SDL_SCANCODE_R, 0x52},
-    {SDL_SCANCODE_S, 0x53}, {SDL_SCANCODE_T, 0x54}, {SDL_SCANCODE_U, 0x55},
-    {SDL_SCANCODE_V, 0x56}, {SDL_SCANCODE_W, 0x57}, {SDL_SCANCODE_X, 0x58},
-    {SDL_SCANCODE_Y, 0x59}, {SDL_SCANCODE_Z, 0x5A},
+    {SDL_SCANCODE_A, vk::A}, {SDL_SCANCODE_B, vk::B}, {SDL_SCANCODE_C, vk::C},
+    {SDL_SCANCODE_D, vk::D}, {SDL_SCANCODE_E, vk::E}, {SDL_SCANCODE_F, vk::F},
+    {SDL_SCANCODE_G, vk::G}, {SDL_SCANCODE_H, vk::H}, {SDL_SCANCODE_I, vk::I},
+    {SDL_SCANCODE_J, vk::J}, {SDL_SCANCODE_K, vk::K}, {SDL_SCANCODE_L, vk::L},
+    {SDL_SCANCODE_M, vk::M}, {SDL_SCANCODE_N, vk::N}, {SDL_SCANCODE_O, vk::O},
+    {SDL_SCANCODE_P, vk::P}, {SDL_SCANCODE_Q, vk::Q}, {SDL_SCANCODE_R, vk::R},
+    {SDL_SCANCODE_S, vk::S}, {SDL_SCANCODE_T, vk::T}, {SDL_SCANCODE_U, vk::U},
+    {SDL_SCANCODE_V, vk::V}, {SDL_SCANCODE_W, vk::W}, {SDL_SCANCODE_X, vk::X},
+    {SDL_SCANCODE_Y, vk::Y}, {SDL_SCANCODE_Z, vk::Z},
 
-    {SDL_SCANCODE_1, 0x31}, {SDL_SCANCODE_2, 0x32}, {SDL_SCANCODE_3, 0x33},
-    {SDL_SCANCODE_4, 0x34}, {SDL_SCANCODE_5, 0x35}, {SDL_SCANCODE_6, 0x36},
-    {SDL_SCANCODE_7, 0x37}, {SDL_SCANCODE_8, 0x38}, {SDL_SCANCODE_9, 0x39},
-    {SDL_SCANCODE_0, 0x30},
+    {SDL_SCANCODE_1, vk::D1}, {SDL_SCANCODE_2, vk::D2}, {SDL_SCANCODE_3, vk::D3},
+    {SDL_SCANCODE_4, vk::D4}, {SDL_SCANCODE_5, vk::D5}, {SDL_SCANCODE_6, vk::D6},
+    {SDL_SCANCODE_7, vk::D7}, {SDL_SCANCODE_8, vk::D8}, {SDL_SCANCODE_9, vk::D9},
+    {SDL_SCANCODE_0, vk::D0},
 
-    {SDL_SCANCODE_RETURN, 0x0D}, {SDL_SCANCODE_ESCAPE, 0x1B}, {SDL_SCANCODE_BACKSPACE, 0x08},
-    {SDL_SCANCODE_TAB, 0x09}, {SDL_SCANCODE_SPACE, 0x20}, {SDL_SCANCODE_CAPSLOCK, 0x14},
+    {SDL_SCANCODE_RETURN, vk::Return}, {SDL_SCANCODE_ESCAPE, vk::Escape}, {SDL_SCANCODE_BACKSPACE, vk::Back},
+    {SDL_SCANCODE_TAB, vk::Tab}, {SDL_SCANCODE_SPACE, vk::Space}, {SDL_SCANCODE_CAPSLOCK, vk::Capital},
 
-    {SDL_SCANCODE_MINUS, 0xBD}, {SDL_SCANCODE_EQUALS, 0xBB}, {SDL_SCANCODE_LEFTBRACKET, 0xDB},
-    {SDL_SCANCODE_RIGHTBRACKET, 0xDD}, {SDL_SCANCODE_BACKSLASH, 0xDC},
-    {SDL_SCANCODE_NONUSHASH, 0xDC}, {SDL_SCANCODE_SEMICOLON, 0xBA},
-    {SDL_SCANCODE_APOSTROPHE, 0xDE}, {SDL_SCANCODE_GRAVE, 0xC0}, {SDL_SCANCODE_COMMA, 0xBC},
-    {SDL_SCANCODE_PERIOD, 0xBE}, {SDL_SCANCODE_SLASH, 0xBF},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
+    {SDL_SCANCODE_MINUS, vk::OemMinus}, {SDL_SCANCODE_EQUALS, vk::OemPlus}, {SDL_SCANCODE_LEFTBRACKET, vk::Oem4},
+    {SDL_SCANCODE_RIGHTBRACKET, vk::Oem6}, {SDL_SCANCODE_BACKSLASH, vk::Oem5},
+    {SDL_SCANCODE_NONUSHASH, vk::Oem5}, {SDL_SCANCODE_SEMICOLON, vk::Oem1},
+    {SDL_SCANCODE_APOSTROPHE, vk::Oem7}, {SDL_SCANCODE_GRAVE, vk::Oem3}, {SDL_SCANCODE_COMMA, vk::OemComma},
+    {SDL_SCANCODE_PERIOD, vk::OemPeriod}, {SDL_SCANCODE_SLASH, vk::Oem2},
+    {SDL_SCANCODE_NONUSBACKSLASH, vk::Oem102},
 
-    {SDL_SCANCODE_F1, 0x70}, {SDL_SCANCODE_F2, 0x71}, {SDL_SCANCODE_F3, 0x72},
-    {SDL_SCANCODE_F4, 0x73}, {SDL_SCANCODE_F5, 0x74}, {SDL_SCANCODE_F6, 0x75},
-    {SDL_SCANCODE_F7, 0x76}, {SDL_SCANCODE_F8, 0x77}, {SDL_SCANCODE_F9, 0x78},
-    {SDL_SCANCODE_F10, 0x79}, {SDL_SCANCODE_F11, 0x7A}, {SDL_SCANCODE_F12, 0x7B},
-    {SDL_SCANCODE_F13, 0x7C}, {SDL_SCANCODE_F14, 0x7D}, {SDL_SCANCODE_F15, 0x7E},
-    {SDL_SCANCODE_F16, 0x7F}, {SDL_SCANCODE_F17, 0x80}, {SDL_SCANCODE_F18, 0x81},
-    {SDL_SCANCODE_F19, 0x82}, {SDL_SCANCODE_F20, 0x83}, {SDL_SCANCODE_F21, 0x84},
-    {SDL_SCANCODE_F22, 0x85}, {SDL_SCANCODE_F23, 0x86}, {SDL_SCANCODE_F24, 0x87},
+    {SDL_SCANCODE_F1, vk::F1}, {SDL_SCANCODE_F2, vk::F2}, {SDL_SCANCODE_F3, vk::F3},
+    {SDL_SCANCODE_F4, vk::F4}, {SDL_SCANCODE_F5, vk::F5}, {SDL_SCANCODE_F6, vk::F6},
+    {SDL_SCANCODE_F7, vk::F7}, {SDL_SCANCODE_F8, vk::F8}, {SDL_SCANCODE_F9, vk::F9},
+    {SDL_SCANCODE_F10, vk::F10}, {SDL_SCANCODE_F11, vk::F11}, {SDL_SCANCODE_F12, vk::F12},
+    {SDL_SCANCODE_F13, vk::F13}, {SDL_SCANCODE_F14, vk::F14}, {SDL_SCANCODE_F15, vk::F15},
+    {SDL_SCANCODE_F16, vk::F16}, {SDL_SCANCODE_F17, vk::F17}, {SDL_SCANCODE_F18, vk::F18},
+    {SDL_SCANCODE_F19, vk::F19}, {SDL_SCANCODE_F20, vk::F20}, {SDL_SCANCODE_F21, vk::F21},
+    {SDL_SCANCODE_F22, vk::F22}, {SDL_SCANCODE_F23, vk::F23}, {SDL_SCANCODE_F24, vk::F24},
 
-    {SDL_SCANCODE_PRINTSCREEN, 0x2C}, {SDL_SCANCODE_SCROLLLOCK, 0x91},
-    {SDL_SCANCODE_PAUSE, 0x13}, {SDL_SCANCODE_INSERT, 0x2D}, {SDL_SCANCODE_HOME, 0x24},
-    {SDL_SCANCODE_PAGEUP, 0x21}, {SDL_SCANCODE_DELETE, 0x2E}, {SDL_SCANCODE_END, 0x23},
-    {SDL_SCANCODE_PAGEDOWN, 0x22},
+    {SDL_SCANCODE_PRINTSCREEN, vk::Snapshot}, {SDL_SCANCODE_SCROLLLOCK, vk::Scroll},
+    {SDL_SCANCODE_PAUSE, vk::Pause}, {SDL_SCANCODE_INSERT, vk::Insert}, {SDL_SCANCODE_HOME, vk::Home},
+    {SDL_SCANCODE_PAGEUP, vk::Prior}, {SDL_SCANCODE_DELETE, vk::Delete}, {SDL_SCANCODE_END, vk::End},
+    {SDL_SCANCODE_PAGEDOWN, vk::Next},
 
-    {SDL_SCANCODE_LEFT, 0x25}, {SDL_SCANCODE_UP, 0x26}, {SDL_SCANCODE_RIGHT, 0x27},
-    {SDL_SCANCODE_DOWN, 0x28},
+    {SDL_SCANCODE_LEFT, vk::Left}, {SDL_SCANCODE_UP, vk::Up}, {SDL_SCANCODE_RIGHT, vk::Right},
+    {SDL_SCANCODE_DOWN, vk::Down},
 
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x90}, {SDL_SCANCODE_KP_DIVIDE, 0x6F},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x6A}, {SDL_SCANCODE_KP_MINUS, 0x6D},
-    {SDL_SCANCODE_KP_PLUS, 0x6B}, {SDL_SCANCODE_KP_ENTER, 0x0D},
-    {SDL_SCANCODE_KP_PERIOD, 0x6E}, {SDL_SCANCODE_KP_0, 0x60}, {SDL_SCANCODE_KP_1, 0x61},
-    {SDL_SCANCODE_KP_2, 0x62}, {SDL_SCANCODE_KP_3, 0x63}, {SDL_SCANCODE_KP_4, 0x64},
-    {SDL_SCANCODE_KP_5, 0x65}, {SDL_SCANCODE_KP_6, 0x66}, {SDL_SCANCODE_KP_7, 0x67},
-    {SDL_SCANCODE_KP_8, 0x68}, {SDL_SCANCODE_KP_9, 0x69},
+    {SDL_SCANCODE_NUMLOCKCLEAR, vk::NumLock}, {SDL_SCANCODE_KP_DIVIDE, vk::Divide},
+    {SDL_SCANCODE_KP_MULTIPLY, vk::Multiply}, {SDL_SCANCODE_KP_MINUS, vk::Subtract},
+    {SDL_SCANCODE_KP_PLUS, vk::Add}, {SDL_SCANCODE_KP_ENTER, vk::Return},
+    {SDL_SCANCODE_KP_PERIOD, vk::Decimal}, {SDL_SCANCODE_KP_0, vk::Numpad0}, {SDL_SCANCODE_KP_1, vk::Numpad1},
+    {SDL_SCANCODE_KP_2, vk::Numpad2}, {SDL_SCANCODE_KP_3, vk::Numpad3}, {SDL_SCANCODE_KP_4, vk::Numpad4},
+    {SDL_SCANCODE_KP_5, vk::Numpad5}, {SDL_SCANCODE_KP_6, vk::Numpad6}, {SDL_SCANCODE_KP_7, vk::Numpad7},
+    {SDL_SCANCODE_KP_8, vk::Numpad8}, {SDL_SCANCODE_KP_9, vk::Numpad9},
 
-    {SDL_SCANCODE_APPLICATION, 0x5D},
-    {SDL_SCANCODE_LCTRL, 0xA2}, {SDL_SCANCODE_LSHIFT, 0xA0}, {SDL_SCANCODE_LALT, 0xA4},
-    {SDL_SCANCODE_LGUI, 0x5B}, {SDL_SCANCODE_RCTRL, 0xA3}, {SDL_SCANCODE_RSHIFT, 0xA1},
-    {SDL_SCANCODE_RALT, 0xA5}, {SDL_SCANCODE_RGUI, 0x5C},
+    {SDL_SCANCODE_APPLICATION, vk::Apps},
+    {SDL_SCANCODE_LCTRL, vk::LControl}, {SDL_SCANCODE_LSHIFT, vk::LShift}, {SDL_SCANCODE_LALT, vk::LMenu},
+    {SDL_SCANCODE_LGUI, vk::LWin}, {SDL_SCANCODE_RCTRL, vk::RControl}, {SDL_SCANCODE_RSHIFT, vk::RShift},
+    {SDL_SCANCODE_RALT, vk::RMenu}, {SDL_SCANCODE_RGUI, vk::RWin},
 };
 
 constexpr auto VirtualKeys = [] {
@@ -75,9 +77,6 @@ constexpr auto VirtualKeys = [] {
     return table;
 }();
 
-constexpr int vkShift = 0x10, vkControl = 0x11, vkMenu = 0x12;
-constexpr int vkLShift = 0xA0, vkRShift = 0xA1, vkLControl = 0xA2, vkRControl = 0xA3,
-              vkLMenu = 0xA4, vkRMenu = 0xA5;
 
 } // namespace
 
@@ -94,9 +93,9 @@ void MapKeyState(const std::uint8_t* state, int count, KeyArray& keys)
     for (const auto& [scancode, vk] : KeyPairs)
         if (scancode < count && state[scancode])
             keys[vk] = true;
-    keys[vkShift] = keys[vkLShift] || keys[vkRShift];
-    keys[vkControl] = keys[vkLControl] || keys[vkRControl];
-    keys[vkMenu] = keys[vkLMenu] || keys[vkRMenu];
+    keys[vk::Shift] = keys[vk::LShift] || keys[vk::RShift];
+    keys[vk::Control] = keys[vk::LControl] || keys[vk::RControl];
+    keys[vk::Menu] = keys[vk::LMenu] || keys[vk::RMenu];
 }
 
 bool SdlKeyboard::Read(KeyArray& keys)

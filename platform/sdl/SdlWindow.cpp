@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "assets/Assets.h"
+#include "platform/VirtualKeys.h"
 
 namespace platform::sdl {
 
 namespace {
-constexpr int kVkF4 = 0x73;
 
 // The compiled-in icon on the window, for task bars and window switchers. A
 // window without it still works, so a failure here is not reported.
@@ -179,7 +179,7 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         // The loop needs only what closes the window; the keyboard itself is
         // read as a whole at every tick.
         out = Event{in.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp};
-        out.Key = in.key.keysym.scancode == SDL_SCANCODE_F4 ? kVkF4 : 0;
+        out.Key = in.key.keysym.scancode == SDL_SCANCODE_F4 ? vk::F4 : 0;
         out.Alt = (in.key.keysym.mod & KMOD_ALT) != 0;
         return true;
     case SDL_WINDOWEVENT:

@@ -15,20 +15,22 @@
 #include <gtest/gtest.h>
 
 #include "Unit1.h"
+#include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
 #include "render/Canvas.h"
+#include "render/ColorConversion.h"
 
 namespace apptest {
 
-// Virtual-key codes of the direction keys.
-inline constexpr int VkLeft = 0x25;
-inline constexpr int VkUp = 0x26;
-inline constexpr int VkRight = 0x27;
-inline constexpr int VkDown = 0x28;
+// The direction keys, by their virtual-key codes.
+inline constexpr int VkLeft = platform::vk::Left;
+inline constexpr int VkUp = platform::vk::Up;
+inline constexpr int VkRight = platform::vk::Right;
+inline constexpr int VkDown = platform::vk::Down;
 
-inline constexpr int VkK = 0x4B;       // forward, as Up
-inline constexpr int VkNumpad8 = 0x68; // forward
-inline constexpr int VkNumpad6 = 0x66; // right
+inline constexpr int VkK = platform::vk::K;             // forward, as Up
+inline constexpr int VkNumpad8 = platform::vk::Numpad8; // forward
+inline constexpr int VkNumpad6 = platform::vk::Numpad6; // right
 
 // Runs of ticks with the keys held through them.
 struct KeyRun {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "FormRig.h"
-#include "shell/Pacing.h"
+#include "display/Pacing.h"
 
 namespace {
 
@@ -33,12 +33,12 @@ TEST(Schedule, EachTickReadsTheKeysWithinTheMarginBeforeItsRefresh)
     ASSERT_EQ(rig.shownAtUs.size(), 240u);
     for (std::size_t k = 120; k < 240; ++k) {
         EXPECT_GT(rig.shownAtUs[k], rig.tickTimesUs[k]);
-        EXPECT_LE(rig.shownAtUs[k] - rig.tickTimesUs[k], shell::TickMargin::InitialUs) << "tick " << k;
+        EXPECT_LE(rig.shownAtUs[k] - rig.tickTimesUs[k], display::TickMargin::InitialUs) << "tick " << k;
         EXPECT_GE(rig.tickTimesUs[k], rig.shownAtUs[k - 1]) << "tick " << k;
         const std::uint64_t apart = rig.shownAtUs[k] - rig.shownAtUs[k - 1];
         EXPECT_TRUE(apart == 16666 || apart == 16667) << "tick " << k << ": " << apart;
     }
-    EXPECT_LT(rig.MarginUs(), shell::TickMargin::InitialUs) << "quick ticks narrow the margin";
+    EXPECT_LT(rig.MarginUs(), display::TickMargin::InitialUs) << "quick ticks narrow the margin";
     EXPECT_GT(rig.fake.Window.TimedWaits, 0);
     EXPECT_EQ(rig.fpsAtTick.back(), 60);
 }
@@ -111,7 +111,7 @@ TEST(Schedule, AWaitThatComesBackPastTheRefreshTicksAtOnceAndWidensTheMargin)
     rig.Tick(1);
     EXPECT_EQ(rig.ticks, ticksBefore + 1);
     EXPECT_EQ(waitsAfterLateOne, 0) << "the overdue tick went at once";
-    EXPECT_EQ(rig.MarginUs(), shell::TickMargin::MaxUs) << "the lateness counts, within bounds";
+    EXPECT_EQ(rig.MarginUs(), display::TickMargin::MaxUs) << "the lateness counts, within bounds";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Harness.h"
+#include "Unit1Stored.h"
 #include "platform/sdl/SdlText.h"
 #include "render/Canvas.h"
 #include "render/ImageList.h"
@@ -42,7 +43,7 @@ struct ExpectedPictures::State {
 
 ExpectedPictures::ExpectedPictures() : state_(std::make_unique<State>())
 {
-    LoadBuiltInImages(state_->list);
+    LoadForm1Images(state_->list);
     state_->list.DXDrawInitialized();
     state_->list.DXDrawSurfacesReady();
     for (int i = 0; i < state_->list.Items.Count(); ++i) {

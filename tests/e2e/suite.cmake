@@ -3,8 +3,9 @@
 find_package(X11 REQUIRED)
 file(GLOB e2e_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(test_e2e ${e2e_sources})
-# The expected pictures are drawn with the program's own images, draws and font.
-target_link_libraries(test_e2e PRIVATE project1_shell project1_render project1_assets
+# The expected pictures are drawn with the form's own images and the program's
+# draws and font.
+target_link_libraries(test_e2e PRIVATE project1_app
                                        project1_platform_sdl project1_sdl2 project1_xsession
                                        GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_e2e PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project1>"
@@ -18,7 +19,7 @@ file(GLOB sdl_x11_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/sdl/t
 add_executable(test_sdl_x11 ${sdl_x11_sources} ${CMAKE_CURRENT_LIST_DIR}/Harness.cpp
                             ${CMAKE_CURRENT_LIST_DIR}/Picture.cpp)
 target_include_directories(test_sdl_x11 PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(test_sdl_x11 PRIVATE project1_shell project1_render project1_assets
+target_link_libraries(test_sdl_x11 PRIVATE project1_app
                                            project1_platform_sdl project1_sdl2 project1_xsession
                                            GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_sdl_x11 PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project1>")

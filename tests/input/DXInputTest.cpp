@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Unit1Stored.h"
 #include "input/DXInput.h"
+#include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -14,29 +16,7 @@ using platform::fake::FakeJoystick;
 using platform::fake::FakeKeyboard;
 using platform::fake::FakeWindow;
 
-// Windows virtual-key codes the tests press.
-enum : int {
-    vkReturn = 0x0D,
-    vkSpace = 0x20,
-    vkLeft = 0x25,
-    vkUp = 0x26,
-    vkRight = 0x27,
-    vkDown = 0x28,
-    vkA = 0x41,
-    vkH = 0x48,
-    vkJ = 0x4A,
-    vkK = 0x4B,
-    vkL = 0x4C,
-    vkX = 0x58,
-    vkZ = 0x5A,
-    vkNumpad2 = 0x62,
-    vkNumpad4 = 0x64,
-    vkNumpad5 = 0x65,
-    vkNumpad6 = 0x66,
-    vkNumpad8 = 0x68,
-    vkF1 = 0x70,
-    vkF2 = 0x71,
-};
+namespace vk = platform::vk;
 
 // Raw stick positions on SDL's travel, whose centre is -1.
 constexpr int Centre = -1;
@@ -48,7 +28,7 @@ struct Rig {
     FakeWindow Window{Clock};
     FakeKeyboard Keyboard;
     FakeJoystick Joystick;
-    TDXInput Input{Keyboard, Joystick, Window};
+    TDXInput Input{Keyboard, Joystick, Window, Form1KeyAssigns()};
 
     explicit Rig(int sticks = 1)
     {
@@ -86,35 +66,35 @@ struct PollCase {
 const PollCase PollCases[] = {
     {"nothing held", {{{}, Centre, Centre, true, {}}}},
     {"Up and K, released one by one",
-     {{{vkUp, vkK}, Centre, Centre, true, {inUp}},
-      {{vkK}, Centre, Centre, true, {inUp}},
+     {{{vk::Up, vk::K}, Centre, Centre, true, {inUp}},
+      {{vk::K}, Centre, Centre, true, {inUp}},
       {{}, Centre, Centre, true, {}}}},
-    {"Left and Right together", {{{vkLeft, vkRight}, Centre, Centre, true, {inLeft, inRight}}}},
-    {"Up with the stick pulled back", {{{vkUp}, Centre, FullBack, true, {inUp, inDown}}}},
-    {"H J K L", {{{vkK}, Centre, Centre, true, {inUp}},
-                 {{vkJ}, Centre, Centre, true, {inDown}},
-                 {{vkH}, Centre, Centre, true, {inLeft}},
-                 {{vkL}, Centre, Centre, true, {inRight}}}},
-    {"arrows", {{{vkDown}, Centre, Centre, true, {inDown}},
-                {{vkRight, vkUp}, Centre, Centre, true, {inUp, inRight}}}},
+    {"Left and Right together", {{{vk::Left, vk::Right}, Centre, Centre, true, {inLeft, inRight}}}},
+    {"Up with the stick pulled back", {{{vk::Up}, Centre, FullBack, true, {inUp, inDown}}}},
+    {"H J K L", {{{vk::K}, Centre, Centre, true, {inUp}},
+                 {{vk::J}, Centre, Centre, true, {inDown}},
+                 {{vk::H}, Centre, Centre, true, {inLeft}},
+                 {{vk::L}, Centre, Centre, true, {inRight}}}},
+    {"arrows", {{{vk::Down}, Centre, Centre, true, {inDown}},
+                {{vk::Right, vk::Up}, Centre, Centre, true, {inUp, inRight}}}},
     {"keypad 8 2 4 6",
-     {{{vkNumpad8}, Centre, Centre, true, {inUp}},
-      {{vkNumpad2}, Centre, Centre, true, {inDown}},
-      {{vkNumpad4}, Centre, Centre, true, {inLeft}},
-      {{vkNumpad6}, Centre, Centre, true, {inRight}}}},
+     {{{vk::Numpad8}, Centre, Centre, true, {inUp}},
+      {{vk::Numpad2}, Centre, Centre, true, {inDown}},
+      {{vk::Numpad4}, Centre, Centre, true, {inLeft}},
+      {{vk::Numpad6}, Centre, Centre, true, {inRight}}}},
     {"buttons by key",
-     {{{vkReturn}, Centre, Centre, true, {inButton2}}, // Enter and keypad Enter alike
-      {{vkX}, Centre, Centre, true, {inButton2}},
-      {{vkZ}, Centre, Centre, true, {inButton1}},
-      {{vkSpace}, Centre, Centre, true, {inButton1}},
-      {{vkF2}, Centre, Centre, true, {inButton9}}}},
-    {"unbound keys", {{{vkA, vkF1, vkNumpad5, 0}, Centre, Centre, true, {}}}},
+     {{{vk::Return}, Centre, Centre, true, {inButton2}}, // Enter and keypad Enter alike
+      {{vk::X}, Centre, Centre, true, {inButton2}},
+      {{vk::Z}, Centre, Centre, true, {inButton1}},
+      {{vk::Space}, Centre, Centre, true, {inButton1}},
+      {{vk::F2}, Centre, Centre, true, {inButton9}}}},
+    {"unbound keys", {{{vk::A, vk::F1, vk::Numpad5, 0}, Centre, Centre, true, {}}}},
     {"stick forward and left", {{{}, -32768, FullForward, true, {inUp, inLeft}}}},
     {"another window in front, then focus back",
-     {{{vkUp}, Centre, FullBack, true, {inUp, inDown}},
-      {{vkUp}, Centre, FullBack, false, {}},
-      {{vkUp}, Centre, FullBack, false, {}},
-      {{vkUp}, Centre, FullBack, true, {inUp, inDown}}}},
+     {{{vk::Up}, Centre, FullBack, true, {inUp, inDown}},
+      {{vk::Up}, Centre, FullBack, false, {}},
+      {{vk::Up}, Centre, FullBack, false, {}},
+      {{vk::Up}, Centre, FullBack, true, {inUp, inDown}}}},
 };
 
 TEST(PollStates, FoldsKeysAndStickIntoTheVisibleSet)
@@ -139,7 +119,7 @@ TEST(PollStates, APressBetweenTwoPollsIsNeverSeen)
 {
     Rig rig;
     EXPECT_TRUE(rig.Poll().Empty());
-    rig.Hold({vkUp});
+    rig.Hold({vk::Up});
     rig.Hold({});
     EXPECT_TRUE(rig.Poll().Empty());
 }
@@ -147,7 +127,7 @@ TEST(PollStates, APressBetweenTwoPollsIsNeverSeen)
 TEST(PollStates, ChangesOnlyMembersThatEnterOrLeaveTheUnion)
 {
     Rig rig;
-    rig.Hold({vkUp});
+    rig.Hold({vk::Up});
     rig.Poll();
     // Written from outside: untouched until the member itself comes or goes.
     rig.Input.States.Include(inButton20);
@@ -155,7 +135,7 @@ TEST(PollStates, ChangesOnlyMembersThatEnterOrLeaveTheUnion)
     EXPECT_EQ(rig.Poll(), (TInputStates{inButton20}));
     rig.Hold({});
     EXPECT_EQ(rig.Poll(), (TInputStates{inButton20}));
-    rig.Hold({vkUp});
+    rig.Hold({vk::Up});
     EXPECT_EQ(rig.Poll(), (TInputStates{inUp, inButton20}));
 }
 
@@ -165,10 +145,10 @@ TEST(PollStates, FirstPollAtOpenIsEmptyWithoutFocus)
     FakeWindow window{clock};
     window.Focused = false;
     FakeKeyboard keyboard;
-    keyboard.Keys[vkUp] = true;
+    keyboard.Keys[vk::Up] = true;
     FakeJoystick joystick;
     joystick.Sticks = 1;
-    TDXInput input{keyboard, joystick, window};
+    TDXInput input{keyboard, joystick, window, Form1KeyAssigns()};
     input.Open();
     EXPECT_TRUE(input.States.Empty());
     EXPECT_EQ(keyboard.Reads, 0); // not read without the focus
@@ -182,18 +162,18 @@ TEST(PollStates, FirstPollAtOpenIsEmptyWithoutFocus)
 TEST(PollStates, KeyboardUsesItsAssigns)
 {
     Rig rig;
-    rig.Input.Keyboard.Assigns[inButton3] = {0, 0x141, vkA}; // 0x141 is no key
+    rig.Input.Keyboard.Assigns[inButton3] = {0, 0x141, vk::A}; // 0x141 is no key
     rig.Keyboard.Keys[0] = true;
     rig.Keyboard.Keys[0x41] = false;
     EXPECT_TRUE(rig.Poll().Empty());
-    rig.Hold({vkA});
+    rig.Hold({vk::A});
     EXPECT_EQ(rig.Poll(), (TInputStates{inButton3}));
 }
 
 TEST(PollStates, FailedKeyboardReadGivesAllUp)
 {
     Rig rig;
-    rig.Hold({vkUp});
+    rig.Hold({vk::Up});
     rig.Keyboard.Fail = true;
     rig.Joystick.State.X = 32767;
     EXPECT_EQ(rig.Poll(), (TInputStates{inRight}));
@@ -241,7 +221,7 @@ TEST(Joystick, IgnoredWhenNotBound)
     Rig rig;
     rig.Input.Joystick.BindInputStates = false;
     rig.Joystick.State.Y = FullForward;
-    rig.Hold({vkLeft});
+    rig.Hold({vk::Left});
     EXPECT_EQ(rig.Poll(), (TInputStates{inLeft}));
     EXPECT_EQ(rig.Input.Joystick.States, (TInputStates{inUp}));
 }
@@ -261,7 +241,7 @@ TEST(Joystick, HotPlug)
     EXPECT_EQ(rig.Joystick.Opens, opens); // stays open, not opened again
 
     rig.Joystick.Sticks = 0; // unplugged
-    rig.Hold({vkUp});
+    rig.Hold({vk::Up});
     EXPECT_EQ(rig.Poll(), (TInputStates{inUp}));
     EXPECT_FALSE(rig.Joystick.Opened);
     EXPECT_EQ(rig.Poll(), (TInputStates{inUp}));
@@ -299,7 +279,7 @@ TEST(Joystick, ReleasedWithTheComponent)
     FakeJoystick joystick;
     joystick.Sticks = 1;
     {
-        TDXInput input{keyboard, joystick, window};
+        TDXInput input{keyboard, joystick, window, Form1KeyAssigns()};
         input.Open();
         EXPECT_TRUE(joystick.Opened);
     }

@@ -3,17 +3,17 @@
 #include <array>
 #include <cstdint>
 
+#include "Unit1Stored.h"
 #include "input/KeyTable.h"
 
 namespace {
 
 using namespace input;
 
-TEST(KeyTable, StoredFormIs432LittleEndianBytesOfTheBuiltInTable)
+TEST(KeyTable, StoredFormIs432LittleEndianBytes)
 {
-    const StoredKeyAssigns stored = FormKeyAssigns();
+    const StoredKeyAssigns stored = Form1KeyAssigns();
     ASSERT_EQ(stored.size(), 432u);
-    EXPECT_EQ(DecodeKeyAssigns(stored), DefaultKeyAssigns());
 
     // Row r, slot s starts at byte (r * 3 + s) * 4, low byte first.
     auto code = [&](int row, int slot) {
@@ -29,9 +29,9 @@ TEST(KeyTable, StoredFormIs432LittleEndianBytesOfTheBuiltInTable)
     EXPECT_EQ(code(inButton32, 2), (Bytes{0, 0, 0, 0}));
 }
 
-TEST(KeyTable, OnlyTheListedRowsHoldKeys)
+TEST(KeyTable, TheFormsTableHoldsKeysOnlyInTheListedRows)
 {
-    const TKeyAssigns table = DefaultKeyAssigns();
+    const TKeyAssigns table = DecodeKeyAssigns(Form1KeyAssigns());
     const std::pair<TInputState, TKeyAssignRow> listed[] = {
         {inUp, {0x4B, 0x26, 0x68}},    {inDown, {0x4A, 0x28, 0x62}},
         {inLeft, {0x48, 0x25, 0x64}},  {inRight, {0x4C, 0x27, 0x66}},

@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Exception.h"
 #include "platform/fake/FakePlatform.h"
 #include "render/Canvas.h"
-#include "shell/Exception.h"
+#include "render/ColorConversion.h"
 
 namespace {
 

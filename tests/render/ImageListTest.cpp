@@ -7,10 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Unit1Stored.h"
 #include "assets/Pictures.h"
+#include "base/Exception.h"
 #include "render/ColorConversion.h"
 #include "render/ImageList.h"
-#include "shell/Exception.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr std::uint16_t Clear = 0x1234;
 
 class ImageListTest : public ::testing::Test {
 protected:
-    ImageListTest() { LoadBuiltInImages(list); }
+    ImageListTest() { LoadForm1Images(list); }
 
     // The display's reports, as the display sends them when it initialises.
     void Initialise()

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Exception.h"
 #include "platform/fake/FakePlatform.h"
 #include "shell/Application.h"
 #include "shell/DXTimer.h"
-#include "shell/Exception.h"
 #include "shell/Form.h"
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "Unit1.h"
 #include "platform/UnpacedDisplay.h"
+#include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlPlatform.h"
 
 namespace {
@@ -32,6 +33,8 @@ long ResidentKb()
 // The keyboard, read once per tick: drives through a repeating script of
 // holds (forward, turning, backward, both at once, nothing), and asks the
 // program to end after the last tick.
+namespace vk = platform::vk;
+
 class ScriptedKeyboard : public platform::IKeyboard {
 public:
     explicit ScriptedKeyboard(long ticks) : ticks_(ticks) {}
@@ -41,13 +44,13 @@ public:
         const long t = reads_++;
         const long phase = (t / 97) % 7;
         switch (phase) {
-        case 0: keys[0x26] = true; break;                    // up
-        case 1: keys[0x26] = keys[0x27] = true; break;       // up and right
-        case 2: keys[0x4A] = true; keys[0x25] = true; break; // J and left
-        case 3: keys[0x68] = keys[0x62] = true; break;       // keypad 8 and 2
-        case 4: keys[0x48] = keys[0x4C] = true; break;       // H and L
+        case 0: keys[vk::Up] = true; break;
+        case 1: keys[vk::Up] = keys[vk::Right] = true; break;
+        case 2: keys[vk::J] = true; keys[vk::Left] = true; break;
+        case 3: keys[vk::Numpad8] = keys[vk::Numpad2] = true; break;
+        case 4: keys[vk::H] = keys[vk::L] = true; break;
         case 5: break;
-        case 6: keys[0x4B] = keys[0x20] = keys[0x71] = true; break; // K, Space, F2
+        case 6: keys[vk::K] = keys[vk::Space] = keys[vk::F2] = true; break;
         }
         if (reads_ == 1001)
             rssAt1000 = ResidentKb();
@@ -93,8 +96,7 @@ int main(int argc, char** argv)
     const platform::Platform real = sdl.Bundle();
     ScriptedKeyboard keyboard(ticks);
     platform::UnpacedDisplay display(real.Display);
-    platform::Platform bundle{real.Clock, real.Window,   real.MessageBox, display,
-                              keyboard,   real.Joystick, real.Text};
+    platform::Platform bundle = real.With(display).With(keyboard);
     const int status = RunProgram(bundle, "/usr/bin/Project1");
 
     const long ran = keyboard.Reads() - 1;

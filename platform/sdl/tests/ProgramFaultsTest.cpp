@@ -86,8 +86,7 @@ protected:
         const platform::Platform real = sdl.Bundle();
         sdlDisplay_ = dynamic_cast<platform::sdl::SdlDisplay*>(&real.Display);
         platform::UnpacedDisplay display(real.Display);
-        platform::Platform bundle{real.Clock, real.Window,   real.MessageBox, display,
-                                  script,     real.Joystick, real.Text};
+        platform::Platform bundle = real.With(display).With(script);
         return RunProgram(bundle, "/usr/bin/Project1");
     }
     bool skipped_ = false;

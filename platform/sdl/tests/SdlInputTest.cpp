@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "Unit1Stored.h"
 #include "input/DXInput.h"
 #include "platform/sdl/SdlInput.h"
 
@@ -95,7 +96,7 @@ protected:
     FocusWindow Window;
     SdlKeyboard Keyboard;
     SdlJoystick Joystick;
-    TDXInput Input{Keyboard, Joystick, Window};
+    TDXInput Input{Keyboard, Joystick, Window, Form1KeyAssigns()};
 };
 
 struct TableKey {

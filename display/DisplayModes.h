@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Classes.h"
 #include "platform/Platform.h"
 
 enum TDXDrawOption {
@@ -77,9 +78,7 @@ private:
     std::uint32_t bits_ = 0;
 };
 
-namespace shell {
-
-enum class DisplayState { NotInitialized, Initialized };
+namespace display {
 
 // The options in force after Options became requested. Before initialisation
 // they follow the requested set with the members that cannot apply dropped;
@@ -107,4 +106,4 @@ std::optional<platform::DisplayMode> ChooseDisplayMode(
     const DisplayModeRequest& request, std::vector<platform::DisplayMode> available,
     const std::function<bool(const platform::DisplayMode&)>& trySet);
 
-} // namespace shell
+} // namespace display

@@ -1,9 +1,9 @@
-#include "shell/DisplayModes.h"
+#include "display/DisplayModes.h"
 
 #include <algorithm>
 #include <tuple>
 
-namespace shell {
+namespace display {
 
 TDXDrawOptions DeriveActiveOptions(TDXDrawOptions requested, TDXDrawOptions active,
                                    DisplayState state)
@@ -79,4 +79,4 @@ std::optional<platform::DisplayMode> ChooseDisplayMode(
     return std::nullopt;
 }
 
-} // namespace shell
+} // namespace display

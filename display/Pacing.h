@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
+#include "display/TickMargin.h"
 #include "platform/Platform.h"
-#include "shell/FrameSchedule.h"
 
-namespace shell {
+namespace display {
 
 // The refresh rate assumed when the display does not report one.
 inline constexpr int DefaultRefreshRate = 60;
@@ -76,4 +76,4 @@ private:
     TickMargin margin_;
 };
 
-} // namespace shell
+} // namespace display

@@ -1,6 +1,6 @@
-#include "shell/Pacing.h"
+#include "display/Pacing.h"
 
-namespace shell {
+namespace display {
 
 std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, int rateHz)
 {
@@ -96,4 +96,4 @@ void TFramePacer::TickBegins()
     waitedUs_ = 0;
 }
 
-} // namespace shell
+} // namespace display

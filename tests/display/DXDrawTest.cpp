@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Exception.h"
+#include "display/DXDraw.h"
 #include "platform/fake/FakePlatform.h"
-#include "shell/DXDraw.h"
-#include "shell/Exception.h"
 
 namespace {
 

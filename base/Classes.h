@@ -25,7 +25,6 @@ enum class TMessageKind {
     ShowWindow,    // the form's window has been shown
     ActivateApp,   // the application became active (posted notice)
     DeactivateApp, // the application became inactive (posted notice)
-    Close,         // a close request for the form
     Destroy,       // the form's window is being destroyed
     Paint,         // the window must be repainted
     Size,          // the client area changed size (Width, Height)
@@ -34,6 +33,10 @@ enum class TMessageKind {
     SurfacesLost,  // the screen's picture resources were lost
 };
 
+// Whether the display is initialised, as the active options and the image
+// items' rebuild are told.
+enum class DisplayState { NotInitialized, Initialized };
+
 struct TMessage {
     TMessageKind Kind = TMessageKind::ShowWindow;
     int Key = 0;
@@ -41,6 +44,3 @@ struct TMessage {
     int Width = 0;
     int Height = 0;
 };
-
-// Virtual-key codes the shell itself knows.
-inline constexpr int VK_F4 = 0x73;

@@ -11,12 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/DXDrawListener.h"
+#include "base/FrameSchedule.h"
+#include "display/DisplayModes.h"
+#include "display/Pacing.h"
 #include "platform/Platform.h"
 #include "render/Canvas.h"
 #include "render/DirectDrawSurface.h"
-#include "shell/DXDrawListener.h"
-#include "shell/DisplayModes.h"
-#include "shell/Pacing.h"
 
 enum TAlign { alNone, alClient };
 
@@ -37,7 +38,7 @@ private:
     int bitCount_ = 16;
 };
 
-class TDXDraw : public shell::IFrameSchedule {
+class TDXDraw : public IFrameSchedule {
 public:
     // size gives the component's current width and height: the form's client
     // area, which the component fills.
@@ -65,9 +66,8 @@ public:
     TDXDrawOptions ActiveOptions() const;
 
     // The image set's notifications; the listener outlives the display's
-    // initialised period or removes itself first.
+    // initialised period.
     void AddListener(IDXDrawListener* listener);
-    void RemoveListener(IDXDrawListener* listener);
 
     // ---- the form's hooks ----
     // The form has read every setting. Nothing waits for it yet.
@@ -122,10 +122,10 @@ public:
     // otherwise at once.
     std::uint64_t NextTickDueUs() override;
     void TickBegins() override { pacer_.TickBegins(); }
-    const shell::TFramePacer& Pacer() const { return pacer_; }
+    const display::TFramePacer& Pacer() const { return pacer_; }
 
 private:
-    shell::PlatformPacing Pacing();
+    display::PlatformPacing Pacing();
     enum class VBlank { Wait, NoWait };
     void PresentFrame(VBlank wait);
     // Restores the screen and the back buffer, clears both and tells the image
@@ -140,7 +140,7 @@ private:
     platform::IDisplayDevice& device_;
     platform::IText& text_;
     std::function<std::pair<int, int>()> size_;
-    shell::TFramePacer pacer_;
+    display::TFramePacer pacer_;
     std::vector<IDXDrawListener*> listeners_;
 
     bool attempted_ = false;

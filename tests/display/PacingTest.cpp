@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display/Pacing.h"
 #include "platform/fake/FakePlatform.h"
-#include "shell/Pacing.h"
 
 namespace {
 
@@ -24,18 +24,18 @@ TEST(NextRefreshBoundary, Grid)
         {0, 5, 100, 10000},          {0, 3'000'000'000, 75, 3'000'013'334},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shell::NextRefreshBoundary(c.Origin, c.Now, c.Rate), c.Expected)
+        EXPECT_EQ(display::NextRefreshBoundary(c.Origin, c.Now, c.Rate), c.Expected)
             << c.Origin << " " << c.Now << " " << c.Rate;
 }
 
 struct PacedRun {
     platform::fake::FakeClock clock;
-    shell::TFramePacer pacer{clock};
+    display::TFramePacer pacer{clock};
     std::vector<std::uint64_t> shownAt;
 
     // One frame: the work of the tick, then the wait, then the show.
     void Frame(std::uint64_t workUs, int rate = 60,
-               shell::PlatformPacing pacing = shell::PlatformPacing::DoesNotBlock)
+               display::PlatformPacing pacing = display::PlatformPacing::DoesNotBlock)
     {
         clock.nowUs += workUs;
         pacer.Wait(rate, pacing);
@@ -53,7 +53,7 @@ TEST(TFramePacer, NoDriftOverManyFrames)
     EXPECT_EQ(run.shownAt[0], 2123u);
     EXPECT_EQ(run.shownAt[6000], 2123u + 100'000'000u);
     for (std::size_t n = 1; n < run.shownAt.size(); ++n)
-        ASSERT_EQ(run.shownAt[n], shell::NextRefreshBoundary(2123, run.shownAt[n - 1], 60)) << n;
+        ASSERT_EQ(run.shownAt[n], display::NextRefreshBoundary(2123, run.shownAt[n - 1], 60)) << n;
     EXPECT_GT(run.clock.Sleeps, 5999); // it slept rather than spun
 }
 
@@ -75,7 +75,7 @@ TEST(TFramePacer, NoWaitWhenThePlatformBlocks)
 {
     PacedRun run;
     for (int i = 0; i < 10; ++i)
-        run.Frame(100, 60, shell::PlatformPacing::Blocks);
+        run.Frame(100, 60, display::PlatformPacing::Blocks);
     EXPECT_EQ(run.clock.Sleeps, 0);
     EXPECT_EQ(run.clock.nowUs, 1000u);
 }
@@ -100,9 +100,9 @@ TEST(TFramePacer, AStoppedClockCannotHangTheWait)
         void SleepMicroseconds(std::uint64_t) override { ++sleeps; }
         int sleeps = 0;
     } clock;
-    shell::TFramePacer pacer(clock);
-    pacer.Wait(60, shell::PlatformPacing::DoesNotBlock);
-    pacer.Wait(60, shell::PlatformPacing::DoesNotBlock);
+    display::TFramePacer pacer(clock);
+    pacer.Wait(60, display::PlatformPacing::DoesNotBlock);
+    pacer.Wait(60, display::PlatformPacing::DoesNotBlock);
     EXPECT_LE(clock.sleeps, 8);
 }
 
@@ -117,12 +117,12 @@ TEST(TickSchedule, TickStartsTheMarginBeforeTheBoundary)
     };
     for (const Case c : {Case{16667, 6000, 10667}, Case{16667, 0, 16667}, Case{5000, 6000, 0},
                          Case{6000, 6000, 0}, Case{3'000'016'667, 2000, 3'000'014'667}})
-        EXPECT_EQ(shell::TickStartFor(c.Boundary, c.Margin), c.Expected) << c.Boundary << " " << c.Margin;
+        EXPECT_EQ(display::TickStartFor(c.Boundary, c.Margin), c.Expected) << c.Boundary << " " << c.Margin;
 }
 
 TEST(TickSchedule, TheMarginWidensAtOnceAndNarrowsSlowlyWithinBounds)
 {
-    using shell::TickMargin;
+    using display::TickMargin;
     struct Step {
         std::uint64_t CostUs;
         int Times;
@@ -155,10 +155,10 @@ TEST(TickSchedule, TheMarginWidensAtOnceAndNarrowsSlowlyWithinBounds)
 // due, the tick works, the present waits the rest of the way.
 struct ScheduledRun {
     platform::fake::FakeClock clock;
-    shell::TFramePacer pacer{clock};
+    display::TFramePacer pacer{clock};
     std::vector<std::uint64_t> tickAt, shownAt;
 
-    void Frame(std::uint64_t workUs, shell::PlatformPacing pacing = shell::PlatformPacing::DoesNotBlock,
+    void Frame(std::uint64_t workUs, display::PlatformPacing pacing = display::PlatformPacing::DoesNotBlock,
                std::uint64_t showUs = 0, std::uint64_t wokeLateUs = 0)
     {
         const std::uint64_t due = pacer.NextTickDueUs(60, pacing);
@@ -167,8 +167,8 @@ struct ScheduledRun {
         tickAt.push_back(clock.nowUs);
         clock.nowUs += workUs;
         pacer.Wait(60, pacing);
-        if (pacing == shell::PlatformPacing::Blocks)
-            clock.nowUs = shell::NextRefreshBoundary(0, clock.nowUs, 60); // the show waits
+        if (pacing == display::PlatformPacing::Blocks)
+            clock.nowUs = display::NextRefreshBoundary(0, clock.nowUs, 60); // the show waits
         clock.nowUs += showUs;
         shownAt.push_back(clock.nowUs);
         pacer.Shown(pacing);
@@ -178,30 +178,30 @@ struct ScheduledRun {
 TEST(TickSchedule, EachTickBeginsWithinTheMarginBeforeTheRefreshItIsShownAt)
 {
     ScheduledRun run;
-    EXPECT_EQ(run.pacer.NextTickDueUs(60, shell::PlatformPacing::DoesNotBlock), 0u)
+    EXPECT_EQ(run.pacer.NextTickDueUs(60, display::PlatformPacing::DoesNotBlock), 0u)
         << "no refresh known yet: at once";
     run.Frame(300); // lays the grid at 300
     for (int i = 0; i < 300; ++i)
         run.Frame(700);
     for (std::size_t i = 1; i < run.tickAt.size(); ++i) {
         const std::uint64_t boundary = run.shownAt[i];
-        EXPECT_EQ(boundary, shell::NextRefreshBoundary(300, run.shownAt[i - 1], 60)) << i;
-        EXPECT_LE(boundary - run.tickAt[i], shell::TickMargin::InitialUs) << i;
+        EXPECT_EQ(boundary, display::NextRefreshBoundary(300, run.shownAt[i - 1], 60)) << i;
+        EXPECT_LE(boundary - run.tickAt[i], display::TickMargin::InitialUs) << i;
     }
     // Quick ticks have taken the margin down to what they cost and the allowance.
-    EXPECT_EQ(run.pacer.Margin().Us(), 700 + shell::TickMargin::AllowanceUs);
-    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 700 + shell::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.pacer.Margin().Us(), 700 + display::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 700 + display::TickMargin::AllowanceUs);
 
     // A tick that overruns its margin is shown a refresh later, never two in
     // one refresh, and the next tick starts earlier.
     const std::uint64_t before = run.shownAt.back();
     run.Frame(5000);
-    const std::uint64_t missed = shell::NextRefreshBoundary(300, before, 60);
-    EXPECT_EQ(run.shownAt.back(), shell::NextRefreshBoundary(300, missed, 60))
+    const std::uint64_t missed = display::NextRefreshBoundary(300, before, 60);
+    EXPECT_EQ(run.shownAt.back(), display::NextRefreshBoundary(300, missed, 60))
         << "the refresh it missed is skipped";
-    EXPECT_EQ(run.pacer.Margin().Us(), 5000 + shell::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.pacer.Margin().Us(), 5000 + display::TickMargin::AllowanceUs);
     run.Frame(700);
-    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 5000 + shell::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 5000 + display::TickMargin::AllowanceUs);
 }
 
 TEST(TickSchedule, AWakeUpThatComesLateCountsInTheMargin)
@@ -210,23 +210,23 @@ TEST(TickSchedule, AWakeUpThatComesLateCountsInTheMargin)
     run.Frame(300);
     for (int i = 0; i < 100; ++i)
         run.Frame(300);
-    ASSERT_EQ(run.pacer.Margin().Us(), shell::TickMargin::MinUs + 300);
+    ASSERT_EQ(run.pacer.Margin().Us(), display::TickMargin::MinUs + 300);
     // Quick work, but the clock's wait came back 2 ms after the tick was due:
     // the picture missed its refresh, and the margin grows by the lateness.
     const std::uint64_t before = run.shownAt.back();
-    run.Frame(300, shell::PlatformPacing::DoesNotBlock, 0, 2000);
+    run.Frame(300, display::PlatformPacing::DoesNotBlock, 0, 2000);
     EXPECT_GT(run.shownAt.back() - before, 16667u);
-    EXPECT_EQ(run.pacer.Margin().Us(), 2300 + shell::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.pacer.Margin().Us(), 2300 + display::TickMargin::AllowanceUs);
     // A wake-up that is late within the margin costs no refresh.
     const std::uint64_t next = run.shownAt.back();
-    run.Frame(300, shell::PlatformPacing::DoesNotBlock, 0, 1000);
+    run.Frame(300, display::PlatformPacing::DoesNotBlock, 0, 1000);
     EXPECT_LE(run.shownAt.back() - next, 16667u);
 }
 
 TEST(TickSchedule, WherePresentsBlockTheRefreshIsWhenTheyReturn)
 {
     ScheduledRun run;
-    const auto blocks = shell::PlatformPacing::Blocks;
+    const auto blocks = display::PlatformPacing::Blocks;
     EXPECT_EQ(run.pacer.NextTickDueUs(60, blocks), 0u);
     run.Frame(400, blocks);
     const std::uint64_t refresh = run.shownAt.back();
@@ -234,21 +234,21 @@ TEST(TickSchedule, WherePresentsBlockTheRefreshIsWhenTheyReturn)
     for (int i = 0; i < 100; ++i)
         run.Frame(400, blocks);
     // The margin learns the work before the present, not the present's own wait.
-    EXPECT_EQ(run.pacer.Margin().Us(), 400 + shell::TickMargin::AllowanceUs);
-    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 400 + shell::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.pacer.Margin().Us(), 400 + display::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 400 + display::TickMargin::AllowanceUs);
 }
 
 TEST(TickSchedule, AClockThatStandsStillGivesTheSameAnswer)
 {
     ScheduledRun run;
     run.Frame(0);
-    const std::uint64_t due = run.pacer.NextTickDueUs(60, shell::PlatformPacing::DoesNotBlock);
+    const std::uint64_t due = run.pacer.NextTickDueUs(60, display::PlatformPacing::DoesNotBlock);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(run.pacer.NextTickDueUs(60, shell::PlatformPacing::DoesNotBlock), due);
+        EXPECT_EQ(run.pacer.NextTickDueUs(60, display::PlatformPacing::DoesNotBlock), due);
     EXPECT_EQ(due, 16667u - run.pacer.Margin().Us());
     // Forgotten with the screen: at once again.
     run.pacer.Reset();
-    EXPECT_EQ(run.pacer.NextTickDueUs(60, shell::PlatformPacing::DoesNotBlock), 0u);
+    EXPECT_EQ(run.pacer.NextTickDueUs(60, display::PlatformPacing::DoesNotBlock), 0u);
 }
 
 } // namespace

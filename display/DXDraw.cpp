@@ -1,4 +1,4 @@
-#include "shell/DXDraw.h"
+#include "display/DXDraw.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include <new>
 #include <stdexcept>
 
-#include "shell/Exception.h"
+#include "base/Exception.h"
 
 void TDXDrawDisplay::SetBitCount(int bitCount)
 {
-    if (!shell::IsValidBitCount(bitCount))
+    if (!display::IsValidBitCount(bitCount))
         throw EDXDrawError("It should be either of 8 or 16 or 24 or 32");
     bitCount_ = bitCount;
 }
@@ -43,19 +43,14 @@ TDXDraw::~TDXDraw()
 TDXDrawOptions TDXDraw::ActiveOptions() const
 {
     return initialized_
-               ? shell::DeriveActiveOptions(Options, activeAtInit_, shell::DisplayState::Initialized)
-               : shell::DeriveActiveOptions(Options, {}, shell::DisplayState::NotInitialized);
+               ? display::DeriveActiveOptions(Options, activeAtInit_, DisplayState::Initialized)
+               : display::DeriveActiveOptions(Options, {}, DisplayState::NotInitialized);
 }
 
 void TDXDraw::AddListener(IDXDrawListener* listener)
 {
     if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
         listeners_.push_back(listener);
-}
-
-void TDXDraw::RemoveListener(IDXDrawListener* listener)
-{
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 void TDXDraw::Notify(void (IDXDrawListener::*what)())
@@ -116,11 +111,11 @@ void TDXDraw::Initialize()
             deviceOpen_ = true;
 
             if (active.Contains(doFullScreen)) {
-                shell::DisplayModeRequest request{{Display.Width, Display.Height, Display.BitCount()},
+                display::DisplayModeRequest request{{Display.Width, Display.Height, Display.BitCount()},
                                                   Display.FixedBitCount,
                                                   Display.FixedRatio,
                                                   Display.FixedSize};
-                mode_ = shell::ChooseDisplayMode(request, device_.Modes(),
+                mode_ = display::ChooseDisplayMode(request, device_.Modes(),
                                                  [this](const platform::DisplayMode& m) {
                                                      return device_.SetMode(m);
                                                  });
@@ -132,7 +127,7 @@ void TDXDraw::Initialize()
                 }
                 Display.Width = mode_->Width;
                 Display.Height = mode_->Height;
-                if (shell::IsValidBitCount(mode_->BitCount))
+                if (display::IsValidBitCount(mode_->BitCount))
                     Display.SetBitCount(mode_->BitCount);
             }
 
@@ -149,13 +144,9 @@ void TDXDraw::Initialize()
             const int height = std::max(SurfaceHeight, 1);
             if (!device_.MakeSurface(width, height))
                 throw EDXDrawError("Surface cannot be made");
-            try {
-                backBuffer_ = std::make_unique<TDirectDrawSurface>(width, height);
-            } catch (const std::bad_alloc&) {
+            backBuffer_ = TryMakeSurface(width, height);
+            if (!backBuffer_)
                 throw EDXDrawError("Surface cannot be made");
-            } catch (const std::length_error&) {
-                throw EDXDrawError("Surface cannot be made");
-            }
         } catch (...) {
             ReleaseAll();
             throw;
@@ -257,7 +248,7 @@ void TDXDraw::PresentFrame(VBlank wait)
         y += (componentHeight - backBuffer_->Height()) / 2;
     }
     const bool paced = wait == VBlank::Wait && active.Contains(doWaitVBlank);
-    const shell::PlatformPacing pacing = Pacing();
+    const display::PlatformPacing pacing = Pacing();
     if (paced)
         pacer_.Wait(device_.RefreshRate(), pacing);
     device_.ShowPicture(backBuffer_->Pixels(), backBuffer_->Pitch(), backBuffer_->Width(),
@@ -266,10 +257,10 @@ void TDXDraw::PresentFrame(VBlank wait)
         pacer_.Shown(pacing);
 }
 
-shell::PlatformPacing TDXDraw::Pacing()
+display::PlatformPacing TDXDraw::Pacing()
 {
-    return device_.ShowBlocksForRefresh() ? shell::PlatformPacing::Blocks
-                                          : shell::PlatformPacing::DoesNotBlock;
+    return device_.ShowBlocksForRefresh() ? display::PlatformPacing::Blocks
+                                          : display::PlatformPacing::DoesNotBlock;
 }
 
 std::uint64_t TDXDraw::NextTickDueUs()
@@ -291,12 +282,10 @@ void TDXDraw::Resize(int width, int height)
     {
         Suspend suspend(suspended_);
         if (device_.MakeSurface(width, height)) {
-            try {
+            if (std::unique_ptr<TDirectDrawSurface> fresh = TryMakeSurface(width, height)) {
                 // The same object: the canvas stays with it, settings and all.
-                *backBuffer_ = TDirectDrawSurface(width, height);
+                *backBuffer_ = std::move(*fresh);
                 made = true;
-            } catch (const std::bad_alloc&) {
-            } catch (const std::length_error&) {
             }
         }
         if (made) {

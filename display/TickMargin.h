@@ -1,28 +1,13 @@
 #pragma once
-// When a tick starts. A picture is shown at a refresh boundary; the keys it
-// shows are those read when its tick began. So the frame clock does not tick
-// as soon as it can and then sleep in the present: it waits (for events, not
-// blindly) until the next boundary less a margin, ticks, and the present waits
-// only the rest of the way. The margin is learned from what recent ticks cost.
-//
-// The frame clock (TDXTimer) asks an IFrameSchedule at every idle pass; the
-// display (TDXDraw) is the one, through its pacer.
+// How long before a refresh a tick starts: the margin the display's pacer
+// learns from what recent ticks cost (see base/FrameSchedule.h for why a tick
+// does not simply start as soon as it can). Asked by display/Pacing.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-namespace shell {
-
-class IFrameSchedule {
-public:
-    virtual ~IFrameSchedule() = default;
-    // The microsecond clock reading at which the next tick is due; 0 (or any
-    // time already past) for at once.
-    virtual std::uint64_t NextTickDueUs() = 0;
-    // The frame clock is about to tick.
-    virtual void TickBegins() = 0;
-};
+namespace display {
 
 // The start of the tick for a refresh at boundaryUs: marginUs before it, and
 // never before the clock's zero.
@@ -63,4 +48,4 @@ private:
     std::size_t next_ = 0;
 };
 
-} // namespace shell
+} // namespace display

@@ -1,8 +1,8 @@
-#include "shell/FrameSchedule.h"
+#include "display/TickMargin.h"
 
 #include <algorithm>
 
-namespace shell {
+namespace display {
 
 void TickMargin::Record(std::uint64_t costUs)
 {
@@ -29,4 +29,4 @@ std::uint64_t TickMargin::HighCost() const
     return count_ == 0 ? 0 : sorted[at];
 }
 
-} // namespace shell
+} // namespace display

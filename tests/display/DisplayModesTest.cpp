@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/DisplayModes.h"
+#include "display/DisplayModes.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(ChooseDisplayMode, Table)
     };
     for (const ModeCase& c : cases) {
         std::vector<DisplayMode> tried;
-        const auto set = shell::ChooseDisplayMode({c.Requested}, c.Available, [&](const DisplayMode& m) {
+        const auto set = display::ChooseDisplayMode({c.Requested}, c.Available, [&](const DisplayMode& m) {
             tried.push_back(m);
             return std::find(c.Available.begin(), c.Available.end(), m) != c.Available.end();
         });
@@ -70,7 +70,7 @@ TEST(ChooseDisplayMode, OnlyTheFirstQualifyingSubstituteIsTried)
     // pass both pick it, and nothing after it is tried.
     const std::vector<DisplayMode> listed{{1024, 768, 16}, {1280, 960, 16}, {1600, 900, 16}};
     std::vector<DisplayMode> tried;
-    const auto set = shell::ChooseDisplayMode({{800, 600, 16}}, listed, [&](const DisplayMode& m) {
+    const auto set = display::ChooseDisplayMode({{800, 600, 16}}, listed, [&](const DisplayMode& m) {
         tried.push_back(m);
         return false;
     });
@@ -84,17 +84,17 @@ TEST(ChooseDisplayMode, LooseRules)
     const auto accept = [&](const DisplayMode& m) {
         return std::find(listed.begin(), listed.end(), m) != listed.end();
     };
-    shell::DisplayModeRequest anyBits{{800, 600, 16}};
+    display::DisplayModeRequest anyBits{{800, 600, 16}};
     anyBits.FixedBitCount = false;
-    EXPECT_EQ(shell::ChooseDisplayMode(anyBits, listed, accept), (DisplayMode{800, 600, 32}));
+    EXPECT_EQ(display::ChooseDisplayMode(anyBits, listed, accept), (DisplayMode{800, 600, 32}));
 
-    shell::DisplayModeRequest anyRatio{{800, 600, 16}};
+    display::DisplayModeRequest anyRatio{{800, 600, 16}};
     anyRatio.FixedRatio = false;
-    EXPECT_EQ(shell::ChooseDisplayMode(anyRatio, listed, accept), (DisplayMode{1280, 720, 16}));
+    EXPECT_EQ(display::ChooseDisplayMode(anyRatio, listed, accept), (DisplayMode{1280, 720, 16}));
 
-    shell::DisplayModeRequest exactSize{{800, 600, 16}};
+    display::DisplayModeRequest exactSize{{800, 600, 16}};
     exactSize.FixedSize = true;
-    EXPECT_EQ(shell::ChooseDisplayMode(exactSize, listed, accept), std::nullopt);
+    EXPECT_EQ(display::ChooseDisplayMode(exactSize, listed, accept), std::nullopt);
 }
 
 TEST(DeriveActiveOptions, TheProgramsTwoMoments)
@@ -102,11 +102,11 @@ TEST(DeriveActiveOptions, TheProgramsTwoMoments)
     const TDXDrawOptions stored{doAllowReboot, doWaitVBlank,   doCenter,
                                 doDirectX7Mode, doHardware,    doSelectDriver};
     const TDXDrawOptions loaded =
-        shell::DeriveActiveOptions(stored, {}, shell::DisplayState::NotInitialized);
+        display::DeriveActiveOptions(stored, {}, DisplayState::NotInitialized);
     EXPECT_EQ(loaded, (TDXDrawOptions{doWaitVBlank, doCenter}));
 
-    const TDXDrawOptions activated = shell::DeriveActiveOptions(
-        stored + TDXDrawOptions{doFullScreen}, loaded, shell::DisplayState::NotInitialized);
+    const TDXDrawOptions activated = display::DeriveActiveOptions(
+        stored + TDXDrawOptions{doFullScreen}, loaded, DisplayState::NotInitialized);
     EXPECT_EQ(activated, (TDXDrawOptions{doFullScreen, doAllowReboot, doWaitVBlank, doCenter}));
 }
 
@@ -136,7 +136,7 @@ TEST(DeriveActiveOptions, DroppingRules)
         {"do3D without doDirectX7Mode keeps doRetainedMode", {do3D, doRetainedMode}, {do3D, doRetainedMode}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shell::DeriveActiveOptions(c.Requested, {}, shell::DisplayState::NotInitialized),
+        EXPECT_EQ(display::DeriveActiveOptions(c.Requested, {}, DisplayState::NotInitialized),
                   c.Active)
             << c.Name;
 }
@@ -146,7 +146,7 @@ TEST(DeriveActiveOptions, WhileInitialisedOnlyThePresentMembersFollow)
     const TDXDrawOptions active{doFullScreen, doAllowReboot, doWaitVBlank, doCenter};
     // Full screen dropped, stretch added, vblank wait and centring dropped.
     const TDXDrawOptions requested{doAllowReboot, doStretch, do3D};
-    EXPECT_EQ(shell::DeriveActiveOptions(requested, active, shell::DisplayState::Initialized),
+    EXPECT_EQ(display::DeriveActiveOptions(requested, active, DisplayState::Initialized),
               (TDXDrawOptions{doFullScreen, doAllowReboot, doStretch}));
 }
 

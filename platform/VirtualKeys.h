@@ -1,0 +1,131 @@
+#pragma once
+// The Windows virtual-key codes, the one table of them: the keyboard array the
+// platform fills (IKeyboard::Read, indexed by code), the key messages the
+// window posts (TMessage::Key), the form's stored key table and the tests all
+// speak these. The SDL backend maps physical keys to them.
+
+#include <cstdint>
+
+namespace platform::vk {
+
+inline constexpr std::uint8_t Back = 0x08;
+inline constexpr std::uint8_t Tab = 0x09;
+inline constexpr std::uint8_t Return = 0x0D;
+inline constexpr std::uint8_t Shift = 0x10;
+inline constexpr std::uint8_t Control = 0x11;
+inline constexpr std::uint8_t Menu = 0x12;
+inline constexpr std::uint8_t Pause = 0x13;
+inline constexpr std::uint8_t Capital = 0x14;
+inline constexpr std::uint8_t Escape = 0x1B;
+inline constexpr std::uint8_t Space = 0x20;
+inline constexpr std::uint8_t Prior = 0x21;
+inline constexpr std::uint8_t Next = 0x22;
+inline constexpr std::uint8_t End = 0x23;
+inline constexpr std::uint8_t Home = 0x24;
+inline constexpr std::uint8_t Left = 0x25;
+inline constexpr std::uint8_t Up = 0x26;
+inline constexpr std::uint8_t Right = 0x27;
+inline constexpr std::uint8_t Down = 0x28;
+inline constexpr std::uint8_t Snapshot = 0x2C;
+inline constexpr std::uint8_t Insert = 0x2D;
+inline constexpr std::uint8_t Delete = 0x2E;
+inline constexpr std::uint8_t D0 = 0x30;
+inline constexpr std::uint8_t D1 = 0x31;
+inline constexpr std::uint8_t D2 = 0x32;
+inline constexpr std::uint8_t D3 = 0x33;
+inline constexpr std::uint8_t D4 = 0x34;
+inline constexpr std::uint8_t D5 = 0x35;
+inline constexpr std::uint8_t D6 = 0x36;
+inline constexpr std::uint8_t D7 = 0x37;
+inline constexpr std::uint8_t D8 = 0x38;
+inline constexpr std::uint8_t D9 = 0x39;
+inline constexpr std::uint8_t A = 0x41;
+inline constexpr std::uint8_t B = 0x42;
+inline constexpr std::uint8_t C = 0x43;
+inline constexpr std::uint8_t D = 0x44;
+inline constexpr std::uint8_t E = 0x45;
+inline constexpr std::uint8_t F = 0x46;
+inline constexpr std::uint8_t G = 0x47;
+inline constexpr std::uint8_t H = 0x48;
+inline constexpr std::uint8_t I = 0x49;
+inline constexpr std::uint8_t J = 0x4A;
+inline constexpr std::uint8_t K = 0x4B;
+inline constexpr std::uint8_t L = 0x4C;
+inline constexpr std::uint8_t M = 0x4D;
+inline constexpr std::uint8_t N = 0x4E;
+inline constexpr std::uint8_t O = 0x4F;
+inline constexpr std::uint8_t P = 0x50;
+inline constexpr std::uint8_t Q = 0x51;
+inline constexpr std::uint8_t R = 0x52;
+inline constexpr std::uint8_t S = 0x53;
+inline constexpr std::uint8_t T = 0x54;
+inline constexpr std::uint8_t U = 0x55;
+inline constexpr std::uint8_t V = 0x56;
+inline constexpr std::uint8_t W = 0x57;
+inline constexpr std::uint8_t X = 0x58;
+inline constexpr std::uint8_t Y = 0x59;
+inline constexpr std::uint8_t Z = 0x5A;
+inline constexpr std::uint8_t LWin = 0x5B;
+inline constexpr std::uint8_t RWin = 0x5C;
+inline constexpr std::uint8_t Apps = 0x5D;
+inline constexpr std::uint8_t Numpad0 = 0x60;
+inline constexpr std::uint8_t Numpad1 = 0x61;
+inline constexpr std::uint8_t Numpad2 = 0x62;
+inline constexpr std::uint8_t Numpad3 = 0x63;
+inline constexpr std::uint8_t Numpad4 = 0x64;
+inline constexpr std::uint8_t Numpad5 = 0x65;
+inline constexpr std::uint8_t Numpad6 = 0x66;
+inline constexpr std::uint8_t Numpad7 = 0x67;
+inline constexpr std::uint8_t Numpad8 = 0x68;
+inline constexpr std::uint8_t Numpad9 = 0x69;
+inline constexpr std::uint8_t Multiply = 0x6A;
+inline constexpr std::uint8_t Add = 0x6B;
+inline constexpr std::uint8_t Subtract = 0x6D;
+inline constexpr std::uint8_t Decimal = 0x6E;
+inline constexpr std::uint8_t Divide = 0x6F;
+inline constexpr std::uint8_t F1 = 0x70;
+inline constexpr std::uint8_t F2 = 0x71;
+inline constexpr std::uint8_t F3 = 0x72;
+inline constexpr std::uint8_t F4 = 0x73;
+inline constexpr std::uint8_t F5 = 0x74;
+inline constexpr std::uint8_t F6 = 0x75;
+inline constexpr std::uint8_t F7 = 0x76;
+inline constexpr std::uint8_t F8 = 0x77;
+inline constexpr std::uint8_t F9 = 0x78;
+inline constexpr std::uint8_t F10 = 0x79;
+inline constexpr std::uint8_t F11 = 0x7A;
+inline constexpr std::uint8_t F12 = 0x7B;
+inline constexpr std::uint8_t F13 = 0x7C;
+inline constexpr std::uint8_t F14 = 0x7D;
+inline constexpr std::uint8_t F15 = 0x7E;
+inline constexpr std::uint8_t F16 = 0x7F;
+inline constexpr std::uint8_t F17 = 0x80;
+inline constexpr std::uint8_t F18 = 0x81;
+inline constexpr std::uint8_t F19 = 0x82;
+inline constexpr std::uint8_t F20 = 0x83;
+inline constexpr std::uint8_t F21 = 0x84;
+inline constexpr std::uint8_t F22 = 0x85;
+inline constexpr std::uint8_t F23 = 0x86;
+inline constexpr std::uint8_t F24 = 0x87;
+inline constexpr std::uint8_t NumLock = 0x90;
+inline constexpr std::uint8_t Scroll = 0x91;
+inline constexpr std::uint8_t LShift = 0xA0;
+inline constexpr std::uint8_t RShift = 0xA1;
+inline constexpr std::uint8_t LControl = 0xA2;
+inline constexpr std::uint8_t RControl = 0xA3;
+inline constexpr std::uint8_t LMenu = 0xA4;
+inline constexpr std::uint8_t RMenu = 0xA5;
+inline constexpr std::uint8_t Oem1 = 0xBA;
+inline constexpr std::uint8_t OemPlus = 0xBB;
+inline constexpr std::uint8_t OemComma = 0xBC;
+inline constexpr std::uint8_t OemMinus = 0xBD;
+inline constexpr std::uint8_t OemPeriod = 0xBE;
+inline constexpr std::uint8_t Oem2 = 0xBF;
+inline constexpr std::uint8_t Oem3 = 0xC0;
+inline constexpr std::uint8_t Oem4 = 0xDB;
+inline constexpr std::uint8_t Oem5 = 0xDC;
+inline constexpr std::uint8_t Oem6 = 0xDD;
+inline constexpr std::uint8_t Oem7 = 0xDE;
+inline constexpr std::uint8_t Oem102 = 0xE2;
+
+} // namespace platform::vk

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Checks that every file includes only the folders its own folder may know.
+
+Run by CTest as include_directions; also by hand: include_directions.py [root].
+A file's folder is the longest entry of ALLOWED that holds it; an include
+"a/b/X.h" names the folder a/b, matched the same way. Includes without a
+folder are the file's neighbours. docs/DESIGN.md's folder table says the same
+in words; change both together.
+"""
+
+import pathlib
+import re
+import sys
+
+EVERYTHING = "*"
+
+# folder -> the folders its files may include (its own is always allowed).
+ALLOWED = {
+    "base": [],
+    "sim": [],
+    "assets": [],
+    "platform": [],
+    "platform/fake": ["platform"],
+    "platform/sdl": ["platform", "assets"],
+    "platform/sdl/reference": [],
+    "render": ["base", "platform"],
+    "input": ["base", "platform"],
+    "display": ["base", "platform", "render"],
+    "shell": ["base", "platform"],
+    # Unit1 and Project1: the form ties everything together.
+    ".": EVERYTHING,
+    "platform/sdl/tests": EVERYTHING,
+    "tests": EVERYTHING,
+    "bench": EVERYTHING,
+    "tools": EVERYTHING,
+}
+
+SKIPPED = {"build", ".git"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def owner(path):
+    """The table entry for a folder, or None when no entry holds it."""
+    parts = path.split("/") if path not in ("", ".") else []
+    while parts:
+        candidate = "/".join(parts)
+        if candidate in ALLOWED:
+            return candidate
+        parts.pop()
+    return "." if path in ("", ".") else None
+
+
+def check(root):
+    faults = []
+    for file in sorted(root.rglob("*")):
+        rel = file.relative_to(root)
+        if rel.parts and (rel.parts[0] in SKIPPED or rel.parts[0].startswith("build")):
+            continue
+        if file.suffix not in (".h", ".cpp") or not file.is_file():
+            continue
+        here = owner(rel.parent.as_posix())
+        if here is None:
+            faults.append(f"{rel}: its folder is not in the table of include directions")
+            continue
+        allowed = ALLOWED[here]
+        for number, line in enumerate(file.read_text(encoding="utf-8").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match or "/" not in match.group(1):
+                continue
+            target = owner(match.group(1).rsplit("/", 1)[0])
+            if allowed == EVERYTHING or target == here or target in allowed:
+                continue
+            faults.append(f"{rel}:{number}: {here}/ may not include {match.group(1)}")
+    return faults
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[1])
+    faults = check(root.resolve())
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} include(s) against the allowed directions")
+        return 1
+    print("every include follows the allowed directions")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
