@@ -10,11 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -23,50 +19,9 @@
 
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlReference.h"
+#include "tests/xsession/XSession.h"
 
 namespace {
-
-// An Xvfb of that size on a free display, ended with the object.
-class Xvfb {
-public:
-    Xvfb(int width, int height)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            name_ += c;
-        close(fds[0]);
-        if (!name_.empty())
-            name_ = ":" + name_;
-    }
-    ~Xvfb()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 double ProcessCpuUs()
 {
@@ -78,8 +33,8 @@ double ProcessCpuUs()
 void BM_Presenters(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    Xvfb server(width, height);
-    if (server.Name().empty()) {
+    e2e::XServer server(width, height);
+    if (!server.Ok()) {
         state.SkipWithError("no Xvfb");
         return;
     }
