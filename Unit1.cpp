@@ -54,7 +54,7 @@ TForm1::TForm1(TApplication& application) : TForm(application)
     ClientHeight = 142;
     Caption = "Form1";
     Color = clBtnFace;
-    Font = TFontSettings{"MS Sans Serif", -11, TFontCharset::DEFAULT_CHARSET, clWindowText};
+    Font = FontSettings{"MS Sans Serif", -11, TFontCharset::DEFAULT_CHARSET, clWindowText};
     PixelsPerInch = 96;
     TextHeight = 13;
     OldCreateOrder = false;
@@ -66,23 +66,23 @@ TForm1::TForm1(TApplication& application) : TForm(application)
     DXDraw1->Options = {doAllowReboot, doWaitVBlank, doCenter, doDirectX7Mode, doHardware,
                         doSelectDriver};
     // From here on the display sees the form's window messages.
-    AddWatcher([this](const TMessage& message) {
+    AddWatcher([this](const WindowMessage& message) {
         switch (message.Kind) {
-        case TMessageKind::ShowWindow: DXDraw1->WindowShown(); break;
-        case TMessageKind::Destroy: DXDraw1->WindowDestroyed(); break;
-        case TMessageKind::Paint: DXDraw1->WindowRepaint(); break;
-        case TMessageKind::Size: DXDraw1->WindowResized(); break;
-        case TMessageKind::SurfacesLost: DXDraw1->SurfacesLost(); break;
+        case MessageKind::ShowWindow: DXDraw1->WindowShown(); break;
+        case MessageKind::Destroy: DXDraw1->WindowDestroyed(); break;
+        case MessageKind::Paint: DXDraw1->WindowRepaint(); break;
+        case MessageKind::Size: DXDraw1->WindowResized(); break;
+        case MessageKind::SurfacesLost: DXDraw1->SurfacesLost(); break;
         default: break;
         }
     });
 
     DXInput1 = std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.Window,
                                                   Form1KeyAssigns());
-    inputHook_ = application.HookMainWindow([this](const TMessage& message) {
-        if (message.Kind == TMessageKind::ActivateApp)
+    inputHook_ = application.HookMainWindow([this](const WindowMessage& message) {
+        if (message.Kind == MessageKind::ActivateApp)
             DXInput1->ApplicationActivated();
-        else if (message.Kind == TMessageKind::DeactivateApp)
+        else if (message.Kind == MessageKind::DeactivateApp)
             DXInput1->ApplicationDeactivated();
     });
 

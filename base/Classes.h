@@ -21,7 +21,7 @@ inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clBtnFace = 0xFF00000F;
 inline constexpr TColor clWindowText = 0xFF000008;
 
-enum class TMessageKind {
+enum class MessageKind {
     ShowWindow,    // the form's window has been shown
     ActivateApp,   // the application became active (posted notice)
     DeactivateApp, // the application became inactive (posted notice)
@@ -37,8 +37,8 @@ enum class TMessageKind {
 // items' rebuild are told.
 enum class DisplayState { NotInitialized, Initialized };
 
-struct TMessage {
-    TMessageKind Kind = TMessageKind::ShowWindow;
+struct WindowMessage {
+    MessageKind Kind = MessageKind::ShowWindow;
     int Key = 0;
     bool Alt = false;
     int Width = 0;

@@ -8,7 +8,7 @@
 
 #include "base/Exception.h"
 
-void TDXDrawDisplay::SetBitCount(int bitCount)
+void DXDrawDisplay::SetBitCount(int bitCount)
 {
     if (!display::IsValidBitCount(bitCount))
         throw EDXDrawError("It should be either of 8 or 16 or 24 or 32");

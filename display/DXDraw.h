@@ -22,7 +22,7 @@
 enum TAlign { alNone, alClient };
 
 // The requested full-screen display mode.
-class TDXDrawDisplay {
+class DXDrawDisplay {
 public:
     int Width = 800;
     int Height = 600;
@@ -55,7 +55,7 @@ public:
     bool AutoInitialize = true;
     bool AutoSize = true;
     int SurfaceWidth = 173, SurfaceHeight = 142;
-    TDXDrawDisplay Display;
+    DXDrawDisplay Display;
     // The requested options. The options in force are ActiveOptions().
     TDXDrawOptions Options{doAllowReboot, doWaitVBlank, doCenter, doDirectX7Mode, doHardware,
                            doSelectDriver};
@@ -122,7 +122,7 @@ public:
     // otherwise at once.
     std::uint64_t NextTickDueUs() override;
     void TickBegins() override { pacer_.TickBegins(); }
-    const display::TFramePacer& Pacer() const { return pacer_; }
+    const display::FramePacer& Pacer() const { return pacer_; }
 
 private:
     display::PlatformPacing Pacing();
@@ -140,7 +140,7 @@ private:
     platform::IDisplayDevice& device_;
     platform::IText& text_;
     std::function<std::pair<int, int>()> size_;
-    display::TFramePacer pacer_;
+    display::FramePacer pacer_;
     std::vector<IDXDrawListener*> listeners_;
 
     bool attempted_ = false;

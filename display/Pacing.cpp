@@ -15,7 +15,7 @@ std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, i
     return originUs + (k * 1'000'000 + rate - 1) / rate;
 }
 
-void TFramePacer::Wait(int rateHz, PlatformPacing pacing)
+void FramePacer::Wait(int rateHz, PlatformPacing pacing)
 {
     waitedUs_ = 0;
     const std::uint64_t now = clock_.Microseconds();
@@ -43,7 +43,7 @@ void TFramePacer::Wait(int rateHz, PlatformPacing pacing)
     waitedUs_ = after > now ? after - now : 0;
 }
 
-void TFramePacer::Shown(PlatformPacing pacing)
+void FramePacer::Shown(PlatformPacing pacing)
 {
     const std::uint64_t now = clock_.Microseconds();
     if (pacing == PlatformPacing::Blocks) {
@@ -63,13 +63,13 @@ void TFramePacer::Shown(PlatformPacing pacing)
     margin_.Record(spent > waitedUs_ ? spent - waitedUs_ : 0);
 }
 
-std::uint64_t TFramePacer::NextTickDueUs(int rateHz, PlatformPacing pacing)
+std::uint64_t FramePacer::NextTickDueUs(int rateHz, PlatformPacing pacing)
 {
     dueUs_ = DueUs(rateHz, pacing);
     return dueUs_;
 }
 
-std::uint64_t TFramePacer::DueUs(int rateHz, PlatformPacing pacing)
+std::uint64_t FramePacer::DueUs(int rateHz, PlatformPacing pacing)
 {
     if (rateHz <= 0)
         rateHz = DefaultRefreshRate;
@@ -85,7 +85,7 @@ std::uint64_t TFramePacer::DueUs(int rateHz, PlatformPacing pacing)
     return TickStartFor(NextRefreshBoundary(originUs_, clock_.Microseconds(), rateHz), margin_.Us());
 }
 
-void TFramePacer::TickBegins()
+void FramePacer::TickBegins()
 {
     ticking_ = true;
     const std::uint64_t now = clock_.Microseconds();

@@ -1,6 +1,6 @@
 #pragma once
 // The display's wait for the vertical blank. The platform's own vsync cannot
-// be trusted to throttle, so Present (TDXDraw) calls TFramePacer::Wait just
+// be trusted to throttle, so Present (TDXDraw) calls FramePacer::Wait just
 // before it shows a frame: it sleeps until the next refresh boundary of a grid
 // laid at the first present, so frames come at most once per refresh. The
 // pacer also tells the frame clock when to start the next tick, late enough
@@ -24,9 +24,9 @@ std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, i
 
 enum class PlatformPacing { Blocks, DoesNotBlock };
 
-class TFramePacer {
+class FramePacer {
 public:
-    explicit TFramePacer(platform::IClock& clock) : clock_(clock) {}
+    explicit FramePacer(platform::IClock& clock) : clock_(clock) {}
 
     // Waits until the next refresh boundary at rateHz (DefaultRefreshRate
     // when 0 or less). The first call after construction or Reset returns at

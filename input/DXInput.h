@@ -48,7 +48,7 @@ public:
     bool Enabled = true;
     bool BindInputStates = true;
     bool ForceFeedback = false;
-    TKeyAssigns Assigns{};
+    KeyAssigns Assigns{};
 
     TInputStates States;
 

@@ -2,11 +2,11 @@
 
 namespace input {
 
-TKeyAssigns DecodeKeyAssigns(StoredKeyAssigns stored)
+KeyAssigns DecodeKeyAssigns(StoredKeyAssigns stored)
 {
-    TKeyAssigns table{};
+    KeyAssigns table{};
     std::size_t at = 0;
-    for (TKeyAssignRow& row : table) {
+    for (KeyAssignRow& row : table) {
         for (std::uint32_t& code : row) {
             code = std::uint32_t{stored[at]} | std::uint32_t{stored[at + 1]} << 8 |
                    std::uint32_t{stored[at + 2]} << 16 | std::uint32_t{stored[at + 3]} << 24;

@@ -15,14 +15,14 @@ inline constexpr int KeySlots = 3;
 
 // One row per input state, in member order; each slot a Windows virtual-key
 // code from 1 to 255, or 0 for no key. Other codes never match.
-using TKeyAssignRow = std::array<std::uint32_t, KeySlots>;
-using TKeyAssigns = std::array<TKeyAssignRow, InputStateCount>;
+using KeyAssignRow = std::array<std::uint32_t, KeySlots>;
+using KeyAssigns = std::array<KeyAssignRow, InputStateCount>;
 
 // The stored form: 36 rows of three unsigned 32-bit little-endian codes, row
 // after row, slot 1 first.
 inline constexpr std::size_t StoredKeyAssignsSize = InputStateCount * KeySlots * 4;
 using StoredKeyAssigns = std::span<const std::uint8_t, StoredKeyAssignsSize>;
 
-TKeyAssigns DecodeKeyAssigns(StoredKeyAssigns stored);
+KeyAssigns DecodeKeyAssigns(StoredKeyAssigns stored);
 
 } // namespace input

@@ -1,7 +1,7 @@
 #pragma once
 // The Windows virtual-key codes, the one table of them: the keyboard array the
 // platform fills (IKeyboard::Read, indexed by code), the key messages the
-// window posts (TMessage::Key), the form's stored key table and the tests all
+// window posts (WindowMessage::Key), the form's stored key table and the tests all
 // speak these. The SDL backend maps physical keys to them.
 
 #include <cstdint>

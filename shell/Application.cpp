@@ -50,7 +50,7 @@ void TApplication::HandleMessage()
 bool TApplication::ProcessMessage()
 {
     if (!posted_.empty()) {
-        const TMessage message = posted_.front();
+        const WindowMessage message = posted_.front();
         posted_.pop_front();
         ++MessagePasses;
         try {
@@ -121,22 +121,22 @@ void TApplication::Dispatch(const platform::Event& event)
     }
     if (!mainForm_)
         return;
-    TMessage message;
+    WindowMessage message;
     switch (event.Kind) {
     case EventKind::KeyDown:
-        message = {TMessageKind::KeyDown, event.Key, event.Alt};
+        message = {MessageKind::KeyDown, event.Key, event.Alt};
         break;
     case EventKind::KeyUp:
-        message = {TMessageKind::KeyUp, event.Key, event.Alt};
+        message = {MessageKind::KeyUp, event.Key, event.Alt};
         break;
     case EventKind::Repaint:
-        message = {TMessageKind::Paint};
+        message = {MessageKind::Paint};
         break;
     case EventKind::Resized:
-        message = {TMessageKind::Size, 0, false, event.Width, event.Height};
+        message = {MessageKind::Size, 0, false, event.Width, event.Height};
         break;
     case EventKind::SurfacesLost:
-        message = {TMessageKind::SurfacesLost};
+        message = {MessageKind::SurfacesLost};
         break;
     default:
         return;
@@ -149,7 +149,7 @@ void TApplication::SetActive(bool active)
     if (active == active_)
         return;
     active_ = active;
-    PostAppMessage({active ? TMessageKind::ActivateApp : TMessageKind::DeactivateApp});
+    PostAppMessage({active ? MessageKind::ActivateApp : MessageKind::DeactivateApp});
 }
 
 void TApplication::CameToFront()
@@ -161,10 +161,10 @@ void TApplication::CameToFront()
         return;
     inFront_ = true;
     active_ = true;
-    PostAppMessage({TMessageKind::ActivateApp});
+    PostAppMessage({MessageKind::ActivateApp});
 }
 
-void TApplication::DispatchToApp(const TMessage& message)
+void TApplication::DispatchToApp(const WindowMessage& message)
 {
     // A hook may unhook itself (a clock being destroyed); walk a copy.
     const auto hooks = hooks_;
@@ -172,7 +172,7 @@ void TApplication::DispatchToApp(const TMessage& message)
         hook(message);
 }
 
-int TApplication::HookMainWindow(TMessageHook hook)
+int TApplication::HookMainWindow(MessageHook hook)
 {
     const int handle = nextHook_++;
     hooks_.emplace(handle, std::move(hook));
@@ -192,7 +192,7 @@ void TApplication::ShowException(const std::exception& failure)
     // a screen whose loss made the failure.
     if (mainForm_ && mainForm_->HandleAllocated()) {
         try {
-            mainForm_->Dispatch({TMessageKind::Paint});
+            mainForm_->Dispatch({MessageKind::Paint});
         } catch (const std::exception& again) {
             std::cerr << Title << ": " << ExceptionDisplayText(again.what()) << std::endl;
         }

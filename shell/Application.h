@@ -26,8 +26,8 @@ std::string ExceptionDisplayText(std::string_view message);
 
 class TApplication {
 public:
-    using TIdleEvent = std::function<void(bool& Done)>;
-    using TMessageHook = std::function<void(const TMessage&)>;
+    using IdleEvent = std::function<void(bool& Done)>;
+    using MessageHook = std::function<void(const WindowMessage&)>;
 
     TApplication(platform::Platform& platform, std::string_view programPath);
 
@@ -51,17 +51,17 @@ public:
     void HandleMessage();
 
     // The idle notification: one slot, called at every idle pass.
-    void SetOnIdle(TIdleEvent handler) { onIdle_ = std::move(handler); }
+    void SetOnIdle(IdleEvent handler) { onIdle_ = std::move(handler); }
     void ClearOnIdle() { onIdle_ = nullptr; }
     bool OnIdleAssigned() const { return static_cast<bool>(onIdle_); }
 
     // Watchers of the messages that reach the application's own window
     // (the activation notices). Returns a handle for UnhookMainWindow.
-    int HookMainWindow(TMessageHook hook);
+    int HookMainWindow(MessageHook hook);
     void UnhookMainWindow(int handle);
 
     // Puts a message into the application window's queue.
-    void PostAppMessage(const TMessage& message) { posted_.push_back(message); }
+    void PostAppMessage(const WindowMessage& message) { posted_.push_back(message); }
 
     // The default exception display: nothing for EAbort, else a modal box with
     // the message, the title as caption, OK and the stop icon; standard error
@@ -77,7 +77,7 @@ private:
     bool ProcessMessage();
     void Idle();
     void Dispatch(const platform::Event& event);
-    void DispatchToApp(const TMessage& message);
+    void DispatchToApp(const WindowMessage& message);
     void SetActive(bool active);
     // Activation passing from another program to this one (the window took
     // the focus): the flag becomes true and the activation notice is posted.
@@ -91,8 +91,8 @@ private:
     bool inFront_ = false;
     bool terminated_ = false;
     bool quitPosted_ = false;
-    std::deque<TMessage> posted_;
-    TIdleEvent onIdle_;
-    std::map<int, TMessageHook> hooks_;
+    std::deque<WindowMessage> posted_;
+    IdleEvent onIdle_;
+    std::map<int, MessageHook> hooks_;
     int nextHook_ = 1;
 };

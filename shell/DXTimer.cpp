@@ -14,7 +14,7 @@ std::int32_t FrameRate(std::int32_t ticks, std::int32_t spanMs)
 
 TDXTimer::TDXTimer(TApplication& application) : application_(application)
 {
-    hook_ = application_.HookMainWindow([this](const TMessage& message) { AppMessage(message); });
+    hook_ = application_.HookMainWindow([this](const WindowMessage& message) { AppMessage(message); });
 }
 
 TDXTimer::~TDXTimer()
@@ -57,14 +57,14 @@ void TDXTimer::Pause()
     running_ = false;
 }
 
-void TDXTimer::AppMessage(const TMessage& message)
+void TDXTimer::AppMessage(const WindowMessage& message)
 {
-    if (message.Kind == TMessageKind::ActivateApp) {
+    if (message.Kind == MessageKind::ActivateApp) {
         if (OnActivate)
             OnActivate(*this);
         if (started_ && ActiveOnly)
             Resume();
-    } else if (message.Kind == TMessageKind::DeactivateApp) {
+    } else if (message.Kind == MessageKind::DeactivateApp) {
         if (OnDeactivate)
             OnDeactivate(*this);
         if (started_ && ActiveOnly)

@@ -46,7 +46,7 @@ public:
     bool Running() const { return running_; }
 
 private:
-    void AppMessage(const TMessage& message);
+    void AppMessage(const WindowMessage& message);
     void Idle(bool& done);
     // True when the next tick is not due yet and the pass waited for events
     // (at most until then) instead.

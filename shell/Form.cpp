@@ -45,7 +45,7 @@ void TForm::Show()
     // A failure while the shown notice is handled goes to the default
     // exception display; showing and running go on.
     try {
-        Dispatch({TMessageKind::ShowWindow});
+        Dispatch({MessageKind::ShowWindow});
     } catch (...) {
         application_.HandleCurrentException();
     }
@@ -64,13 +64,13 @@ void TForm::DestroyWindowHandle()
 {
     if (!handleAllocated_)
         return;
-    Dispatch({TMessageKind::Destroy});
+    Dispatch({MessageKind::Destroy});
     application_.Platform().Window.Destroy();
     handleAllocated_ = false;
     Visible = false;
 }
 
-void TForm::Dispatch(const TMessage& message)
+void TForm::Dispatch(const WindowMessage& message)
 {
     WndProc(message);
     const auto watchers = watchers_;
@@ -78,15 +78,15 @@ void TForm::Dispatch(const TMessage& message)
         watcher(message);
 }
 
-void TForm::WndProc(const TMessage& message)
+void TForm::WndProc(const WindowMessage& message)
 {
     switch (message.Kind) {
-    case TMessageKind::KeyDown:
+    case MessageKind::KeyDown:
         // Alt+F4 closes the window, system menu or not.
         if (message.Alt && message.Key == platform::vk::F4)
             Close();
         break;
-    case TMessageKind::Size:
+    case MessageKind::Size:
         ClientWidth = message.Width;
         ClientHeight = message.Height;
         break;
@@ -95,7 +95,7 @@ void TForm::WndProc(const TMessage& message)
     }
 }
 
-int TForm::AddWatcher(TWatcher watcher)
+int TForm::AddWatcher(Watcher watcher)
 {
     const int handle = nextWatcher_++;
     watchers_.emplace(handle, std::move(watcher));

@@ -15,7 +15,7 @@ enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWind
 
 enum class TFontCharset { DEFAULT_CHARSET, ANSI_CHARSET, SHIFTJIS_CHARSET };
 
-struct TFontSettings {
+struct FontSettings {
     std::string Name = "MS Sans Serif";
     int Height = -11;
     TFontCharset Charset = TFontCharset::DEFAULT_CHARSET;
@@ -37,7 +37,7 @@ public:
     int ClientHeight = 1;
     std::string Caption;
     TColor Color = clBtnFace;
-    TFontSettings Font;
+    FontSettings Font;
     int PixelsPerInch = 96;
     int TextHeight = 13;
     bool OldCreateOrder = false;
@@ -57,21 +57,21 @@ public:
 
     // A message for the form's window: the form's own handling, then every
     // watcher in the order they were added.
-    void Dispatch(const TMessage& message);
-    using TWatcher = std::function<void(const TMessage&)>;
-    int AddWatcher(TWatcher watcher);
+    void Dispatch(const WindowMessage& message);
+    using Watcher = std::function<void(const WindowMessage&)>;
+    int AddWatcher(Watcher watcher);
 
     int ActivationCount() const { return activations_; }
 
 protected:
     // The form's own handling of a message, before the watchers see it.
-    virtual void WndProc(const TMessage& message);
+    virtual void WndProc(const WindowMessage& message);
 
 private:
     TApplication& application_;
     bool handleAllocated_ = false;
     bool focused_ = false;
     int activations_ = 0;
-    std::map<int, TWatcher> watchers_;
+    std::map<int, Watcher> watchers_;
     int nextWatcher_ = 1;
 };

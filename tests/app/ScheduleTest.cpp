@@ -50,8 +50,8 @@ TEST(Schedule, AnEventThatArrivesDuringTheWaitIsHandledAtOnce)
     // Another program takes the focus 3 ms after the last picture, while the
     // clock waits for the next tick.
     std::uint64_t handledAtUs = 0;
-    rig.app->HookMainWindow([&](const TMessage& message) {
-        if (message.Kind == TMessageKind::DeactivateApp)
+    rig.app->HookMainWindow([&](const WindowMessage& message) {
+        if (message.Kind == MessageKind::DeactivateApp)
             handledAtUs = rig.fake.Clock.nowUs;
     });
     const std::uint64_t lastShown = rig.shownAtUs.back();

@@ -62,9 +62,9 @@ TEST_F(DXDrawFixture, StoredSettings)
     EXPECT_EQ(fresh.BackBuffer(), nullptr);
 }
 
-TEST(TDXDrawDisplay, BitCountAcceptsOnlyTheFourDepths)
+TEST(DXDrawDisplay, BitCountAcceptsOnlyTheFourDepths)
 {
-    TDXDrawDisplay display;
+    DXDrawDisplay display;
     for (const int ok : {8, 16, 24, 32}) {
         display.SetBitCount(ok);
         EXPECT_EQ(display.BitCount(), ok);

@@ -30,7 +30,7 @@ TEST(NextRefreshBoundary, Grid)
 
 struct PacedRun {
     platform::fake::FakeClock clock;
-    display::TFramePacer pacer{clock};
+    display::FramePacer pacer{clock};
     std::vector<std::uint64_t> shownAt;
 
     // One frame: the work of the tick, then the wait, then the show.
@@ -43,7 +43,7 @@ struct PacedRun {
     }
 };
 
-TEST(TFramePacer, NoDriftOverManyFrames)
+TEST(FramePacer, NoDriftOverManyFrames)
 {
     PacedRun run;
     run.clock.nowUs = 123;
@@ -57,7 +57,7 @@ TEST(TFramePacer, NoDriftOverManyFrames)
     EXPECT_GT(run.clock.Sleeps, 5999); // it slept rather than spun
 }
 
-TEST(TFramePacer, NoCatchUpBurstAfterAStall)
+TEST(FramePacer, NoCatchUpBurstAfterAStall)
 {
     PacedRun run;
     run.Frame(0);
@@ -71,7 +71,7 @@ TEST(TFramePacer, NoCatchUpBurstAfterAStall)
     EXPECT_EQ(run.shownAt[2], 283'334u); // the boundary after the stall ends
 }
 
-TEST(TFramePacer, NoWaitWhenThePlatformBlocks)
+TEST(FramePacer, NoWaitWhenThePlatformBlocks)
 {
     PacedRun run;
     for (int i = 0; i < 10; ++i)
@@ -80,7 +80,7 @@ TEST(TFramePacer, NoWaitWhenThePlatformBlocks)
     EXPECT_EQ(run.clock.nowUs, 1000u);
 }
 
-TEST(TFramePacer, SlowFramesAreNotHeldBackFurther)
+TEST(FramePacer, SlowFramesAreNotHeldBackFurther)
 {
     // Work longer than one refresh: each frame waits only for the boundary
     // after it, so the rate halves rather than drifting.
@@ -92,7 +92,7 @@ TEST(TFramePacer, SlowFramesAreNotHeldBackFurther)
         EXPECT_EQ(run.shownAt[n], static_cast<std::uint64_t>((2 * n * 1'000'000 + 59) / 60)) << n;
 }
 
-TEST(TFramePacer, AStoppedClockCannotHangTheWait)
+TEST(FramePacer, AStoppedClockCannotHangTheWait)
 {
     struct StuckClock : platform::IClock {
         std::uint32_t Milliseconds() override { return 0; }
@@ -100,7 +100,7 @@ TEST(TFramePacer, AStoppedClockCannotHangTheWait)
         void SleepMicroseconds(std::uint64_t) override { ++sleeps; }
         int sleeps = 0;
     } clock;
-    display::TFramePacer pacer(clock);
+    display::FramePacer pacer(clock);
     pacer.Wait(60, display::PlatformPacing::DoesNotBlock);
     pacer.Wait(60, display::PlatformPacing::DoesNotBlock);
     EXPECT_LE(clock.sleeps, 8);
@@ -155,7 +155,7 @@ TEST(TickSchedule, TheMarginWidensAtOnceAndNarrowsSlowlyWithinBounds)
 // due, the tick works, the present waits the rest of the way.
 struct ScheduledRun {
     platform::fake::FakeClock clock;
-    display::TFramePacer pacer{clock};
+    display::FramePacer pacer{clock};
     std::vector<std::uint64_t> tickAt, shownAt;
 
     void Frame(std::uint64_t workUs, display::PlatformPacing pacing = display::PlatformPacing::DoesNotBlock,

@@ -31,14 +31,14 @@ TEST(KeyTable, StoredFormIs432LittleEndianBytes)
 
 TEST(KeyTable, TheFormsTableHoldsKeysOnlyInTheListedRows)
 {
-    const TKeyAssigns table = DecodeKeyAssigns(Form1KeyAssigns());
-    const std::pair<TInputState, TKeyAssignRow> listed[] = {
+    const KeyAssigns table = DecodeKeyAssigns(Form1KeyAssigns());
+    const std::pair<TInputState, KeyAssignRow> listed[] = {
         {inUp, {0x4B, 0x26, 0x68}},    {inDown, {0x4A, 0x28, 0x62}},
         {inLeft, {0x48, 0x25, 0x64}},  {inRight, {0x4C, 0x27, 0x66}},
         {inButton1, {0x5A, 0x20, 0}},  {inButton2, {0x58, 0x0D, 0}},
         {inButton9, {0x71, 0, 0}},
     };
-    TKeyAssigns expected{};
+    KeyAssigns expected{};
     for (const auto& [member, row] : listed)
         expected[member] = row;
     EXPECT_EQ(table, expected);
@@ -53,7 +53,7 @@ TEST(KeyTable, DecodesEachCodeLowByteFirst)
     bytes[at + 2] = 0x34;
     bytes[at + 3] = 0x12;
     bytes[StoredKeyAssignsSize - 4] = 0xFF; // last slot of the last row
-    const TKeyAssigns table = DecodeKeyAssigns(bytes);
+    const KeyAssigns table = DecodeKeyAssigns(bytes);
     EXPECT_EQ(table[inButton20][1], 0x12345678u);
     EXPECT_EQ(table[inButton32][2], 0xFFu);
     EXPECT_EQ(table[inButton20][0], 0u);

@@ -146,8 +146,8 @@ TEST(FrameClock, FirstMeasurementCountsFromComingToTheFront)
 {
     ClockRig rig;
     int notices = 0;
-    rig.app.HookMainWindow([&](const TMessage& message) {
-        if (message.Kind == TMessageKind::ActivateApp)
+    rig.app.HookMainWindow([&](const WindowMessage& message) {
+        if (message.Kind == MessageKind::ActivateApp)
             ++notices;
     });
     // Loading ended at 0; showing the window and making the screen take

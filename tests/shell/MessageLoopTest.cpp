@@ -58,10 +58,10 @@ struct LoopRig {
     LoopRig()
     {
         form.OnActivate = [this](TObject&) { log.push_back("activate"); };
-        form.AddWatcher([this](const TMessage& m) {
-            if (m.Kind == TMessageKind::ShowWindow)
+        form.AddWatcher([this](const WindowMessage& m) {
+            if (m.Kind == MessageKind::ShowWindow)
                 log.push_back("shown");
-            if (m.Kind == TMessageKind::KeyUp)
+            if (m.Kind == MessageKind::KeyUp)
                 log.push_back("key");
         });
         timer.Interval = 0;
@@ -207,8 +207,8 @@ TEST(MessageLoop, InactiveLoopBlocksAndResumesOnActivation)
 TEST(MessageLoop, AFailureWhileShowingIsDisplayedAndRunningGoesOn)
 {
     LoopRig rig;
-    rig.form.AddWatcher([](const TMessage& m) {
-        if (m.Kind == TMessageKind::ShowWindow)
+    rig.form.AddWatcher([](const WindowMessage& m) {
+        if (m.Kind == MessageKind::ShowWindow)
             throw EDXDrawError("Display mode cannot be changed (800x600 16bit)");
     });
     rig.onTick = [&] { rig.fake.Window.Push(EventKind::CloseRequest); };
