@@ -87,17 +87,14 @@ bool TDXTimer::WaitedForSchedule()
     // so that the schedule sees how late it was.
     if (waitingForUs_ != 0 && now + GrainUs > waitingForUs_) {
         waitingForUs_ = 0;
-        waited_ = false;
         return false;
     }
     const std::uint64_t due = Schedule->NextTickDueUs();
-    if (due <= now || due - now < GrainUs || (waited_ && now == lastWaitUs_)) {
+    if (due <= now || due - now < GrainUs || (waitingForUs_ != 0 && now == lastWaitUs_)) {
         waitingForUs_ = 0;
-        waited_ = false;
         return false;
     }
     waitingForUs_ = due;
-    waited_ = true;
     lastWaitUs_ = now;
     const std::uint64_t wait = std::min(due - now, LongestUs);
     application_.Platform().Window.WaitEventTimeout(static_cast<int>(wait / 1000));

@@ -62,7 +62,6 @@ private:
     std::int32_t framesPerSecond_ = 0;
     // The microsecond reading at the last wait for the schedule: a clock
     // that has not moved since then does not hold the tick back again.
-    bool waited_ = false;
     std::uint64_t lastWaitUs_ = 0;
     // The due time of the tick being waited for; 0 for none.
     std::uint64_t waitingForUs_ = 0;
