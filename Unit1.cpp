@@ -167,27 +167,47 @@ void TForm1::DXTimer1Timer(TObject&, int)
         DXDraw1->Present();
 }
 
-int RunProgram(platform::Platform& platform, std::string_view programPath)
+ProgramCourse::ProgramCourse(platform::Platform& platform, std::string_view programPath)
 {
     InitializeUnit1();
-    int status = 0;
-    {
-        TApplication application(platform, programPath);
-        try {
-            auto form = std::make_unique<TForm1>(application);
-            Form1 = form.get();
-            application.SetMainForm(form.get());
-            form->CreateWindowHandle();
-            application.Run();
-            // The exit step: the main form goes with its components.
-            form.reset();
-            Form1 = nullptr;
-        } catch (const std::exception& failure) {
-            std::cerr << application.Title << ": " << failure.what() << std::endl;
-            Form1 = nullptr;
-            status = 1;
-        }
-    }
+    application_ = std::make_unique<TApplication>(platform, programPath);
+}
+
+ProgramCourse::~ProgramCourse()
+{
+    DestroyMainForm();
+    application_.reset();
     FinalizeUnit1();
-    return status;
+}
+
+TForm1& ProgramCourse::CreateMainForm(const std::function<void(TForm1&)>& settle)
+{
+    form_ = std::make_unique<TForm1>(*application_);
+    Form1 = form_.get();
+    if (settle)
+        settle(*form_);
+    application_->SetMainForm(form_.get());
+    form_->CreateWindowHandle();
+    return *form_;
+}
+
+void ProgramCourse::DestroyMainForm()
+{
+    form_.reset();
+    Form1 = nullptr;
+}
+
+int RunProgram(platform::Platform& platform, std::string_view programPath)
+{
+    ProgramCourse course(platform, programPath);
+    try {
+        course.CreateMainForm();
+        course.Application().Run();
+        course.DestroyMainForm();
+        return 0;
+    } catch (const std::exception& failure) {
+        course.DestroyMainForm();
+        std::cerr << course.Application().Title << ": " << failure.what() << std::endl;
+        return 1;
+    }
 }

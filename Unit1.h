@@ -5,6 +5,7 @@
 // to end; Project1's main calls it with the real platform, tests with the fake.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,13 +59,42 @@ extern bool& Started;
 extern std::string AngleText;
 
 // The unit's initialisation (all state zero) and finalisation (the heading
-// text released). RunProgram calls both.
+// text released). ProgramCourse calls both.
 void InitializeUnit1();
 void FinalizeUnit1();
 
 // The tank image for a track frame: "t1" ... "t6", or empty for none.
 std::string_view TankImageName(std::int32_t trackFrame);
 
-// Initialises the units, makes the application and Form1, runs the loop to its
-// end, destroys Form1 and finalises. Returns the exit status.
+// The program's course in its steps, for RunProgram and for whatever drives
+// the program a step at a time (the form tests' rig, the tick benchmark):
+// made, it has initialised the units and made the application;
+// CreateMainForm makes Form1, the application's main form, and its window
+// (still hidden); the application's loop is run by the caller; the exit step
+// destroys Form1; gone, it has destroyed the application and finalised the
+// units, destroying Form1 first if the exit step was not taken.
+class ProgramCourse {
+public:
+    ProgramCourse(platform::Platform& platform, std::string_view programPath);
+    ~ProgramCourse();
+    ProgramCourse(const ProgramCourse&) = delete;
+    ProgramCourse& operator=(const ProgramCourse&) = delete;
+
+    // `settle`, when given, sees the form after its components are made and
+    // before its window is (a benchmark asks for another display mode there).
+    TForm1& CreateMainForm(const std::function<void(TForm1&)>& settle = {});
+    // The exit step: the main form goes with its components.
+    void DestroyMainForm();
+
+    TApplication& Application() { return *application_; }
+
+private:
+    std::unique_ptr<TApplication> application_;
+    std::unique_ptr<TForm1> form_;
+};
+
+// The whole course: the units initialised, the application and Form1 made,
+// the loop run to its end, Form1 destroyed, the units finalised. A failure
+// on the way is written to standard error after the application's title.
+// Returns the exit status.
 int RunProgram(platform::Platform& platform, std::string_view programPath);

@@ -42,16 +42,14 @@ void BM_Tick(benchmark::State& state)
     platform::fake::FakeKeyboard keyboard;
     keyboard.Keys[platform::vk::Up] = keyboard.Keys[platform::vk::Right] = true; // drive and turn: every frame differs
     platform::Platform bundle = real.With(display).With(keyboard);
-    InitializeUnit1();
     {
-        TApplication application(bundle, "/usr/bin/Project1");
-        auto form = std::make_unique<TForm1>(application);
-        form->DXDraw1->Display.Width = static_cast<int>(state.range(0));
-        form->DXDraw1->Display.Height = static_cast<int>(state.range(1));
-        Form1 = form.get();
-        application.SetMainForm(form.get());
-        form->CreateWindowHandle();
-        form->Show();
+        ProgramCourse course(bundle, "/usr/bin/Project1");
+        TApplication& application = course.Application();
+        TForm1& form = course.CreateMainForm([&](TForm1& settling) {
+            settling.DXDraw1->Display.Width = static_cast<int>(state.range(0));
+            settling.DXDraw1->Display.Height = static_cast<int>(state.range(1));
+        });
+        form.Show();
         const int width = static_cast<int>(state.range(0));
         const int height = static_cast<int>(state.range(1));
         platform::sdl::SdlBarePresent bare(width, height);
@@ -84,9 +82,7 @@ void BM_Tick(benchmark::State& state)
         state.counters["tick_us"] = tickUs;
         state.counters["bare_us"] = bareUs;
         state.counters["tick/bare"] = tickUs / bareUs;
-        Form1 = nullptr;
     }
-    FinalizeUnit1();
 }
 BENCHMARK(BM_Tick)->Args({800, 600})->Args({1024, 768})->Iterations(2000)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,23 +73,12 @@ public:
     FormRig(const FormRig&) = delete;
     FormRig& operator=(const FormRig&) = delete;
 
-    ~FormRig()
-    {
-        form.reset();
-        Form1 = nullptr;
-        app.reset();
-        FinalizeUnit1();
-    }
-
     // Makes and shows the form; configure fake (modes, failures) before this.
     void Start()
     {
-        InitializeUnit1();
-        app = std::make_unique<TApplication>(bundle_, "/usr/bin/Project1");
-        form = std::make_unique<TForm1>(*app);
-        Form1 = form.get();
-        app->SetMainForm(form.get());
-        form->CreateWindowHandle();
+        course_.emplace(bundle_, "/usr/bin/Project1");
+        app = &course_->Application();
+        form = &course_->CreateMainForm();
         form->DXTimer1->OnTimer = [this](TObject& sender, int lagCount) {
             ++ticks;
             tickTimesUs.push_back(fake.Clock.nowUs);
@@ -137,8 +127,8 @@ public:
         return *form->DXImageList1->Items.ImageByName(name).Surface();
     }
 
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TForm1> form;
+    TApplication* app = nullptr;
+    TForm1* form = nullptr;
     int ticks = 0;
     // Per tick: the fake clock when it began, the tank and the frame rate as it left them.
     std::vector<std::uint64_t> tickTimesUs;
@@ -147,6 +137,7 @@ public:
 
 private:
     platform::Platform bundle_ = fake.Bundle();
+    std::optional<ProgramCourse> course_;
 };
 
 // A picture as expected, row after row.
