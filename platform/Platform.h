@@ -78,8 +78,6 @@ public:
     virtual void WaitEventTimeout(int ms) = 0;
     // Whether the window has the input focus at this moment.
     virtual bool HasFocus() = 0;
-    virtual int ClientWidth() = 0;
-    virtual int ClientHeight() = 0;
 };
 
 // ---- message box -------------------------------------------------------------

@@ -42,8 +42,6 @@ public:
     // comes first.
     void WaitEventTimeout(int ms) override;
     bool HasFocus() override { return Focused; }
-    int ClientWidth() override { return Settings.ClientWidth; }
-    int ClientHeight() override { return Settings.ClientHeight; }
 
     // Queues an event, due at once or after the given delay on the fake clock.
     void Push(Event event, std::uint64_t afterMs = 0);

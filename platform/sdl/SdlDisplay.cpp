@@ -77,8 +77,6 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
     if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         return false;
     mode_ = mode;
-    if (OnModeSet)
-        OnModeSet(mode.Width, mode.Height);
     return true;
 }
 

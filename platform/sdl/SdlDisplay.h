@@ -63,9 +63,6 @@ public:
     // The screen may not hold the last picture (exposed, resized, the focus
     // back, render targets reset): the next picture is shown whole, bars too.
     void RepaintWhole();
-    // Told the logical screen size when a mode has been set (the window's
-    // client size as the program sees it).
-    std::function<void(int width, int height)> OnModeSet;
 
     // The presenter chosen at start-up; the one at work may be the CPU
     // presenter after a GPU failure.

@@ -27,7 +27,6 @@ struct SdlPlatform::Services {
     {
         Window.OnSurfacesLost = [this] { Display.MarkLost(); };
         Window.OnScreenStale = [this] { Display.RepaintWhole(); };
-        Display.OnModeSet = [this](int width, int height) { Window.SetLogicalSize(width, height); };
     }
     SdlClock Clock;
     SdlWindow Window;

@@ -90,30 +90,6 @@ bool SdlWindow::ActualFocus()
 
 bool SdlWindow::HasFocus() { return ActualFocus(); }
 
-void SdlWindow::SetLogicalSize(int width, int height)
-{
-    logicalWidth_ = width;
-    logicalHeight_ = height;
-}
-
-int SdlWindow::ClientWidth()
-{
-    if (logicalWidth_ > 0 || !window_)
-        return logicalWidth_;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    return w;
-}
-
-int SdlWindow::ClientHeight()
-{
-    if (logicalHeight_ > 0 || !window_)
-        return logicalHeight_;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    return h;
-}
-
 void SdlWindow::ResyncFocusAfterModal()
 {
     SDL_PumpEvents();

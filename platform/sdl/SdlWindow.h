@@ -39,17 +39,12 @@ public:
     void WaitEvent() override;
     void WaitEventTimeout(int ms) override;
     bool HasFocus() override;
-    int ClientWidth() override;
-    int ClientHeight() override;
 
     SDL_Window* Handle() const { return window_; }
     // Made for GL: the GPU presenter's renderer, or the GL texture that
     // stands in for the window's framebuffer where there is no native one.
     // Set before Create; without GL the window is made without it.
     void SetForGl(bool forGl) { forGl_ = forGl; }
-    // The size the program sees once the display has taken the screen: the
-    // display mode's, whatever the window's real size on the desktop.
-    void SetLogicalSize(int width, int height);
     // Called when the display's picture resources are lost (a render device reset).
     std::function<void()> OnSurfacesLost;
     // Called when the screen may no longer hold what was shown last: the
@@ -75,8 +70,6 @@ private:
     unsigned windowId_ = 0;
     bool reportedFocus_ = false;
     bool focusResync_ = false;
-    int logicalWidth_ = 0;
-    int logicalHeight_ = 0;
 };
 
 class SdlMessageBox : public IMessageBox {

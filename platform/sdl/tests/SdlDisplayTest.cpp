@@ -81,13 +81,10 @@ TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
         return std::tie(a.Width, a.Height) < std::tie(b.Width, b.Height);
     }));
 
-    int told = 0;
-    display_.OnModeSet = [&](int w, int h) { told = w * 10000 + h; };
     ASSERT_EQ(display_.Open(), platform::OpenResult::Ok);
     EXPECT_FALSE(display_.SetMode({800, 600, 32}));
     EXPECT_FALSE(display_.SetMode({0, 600, 16}));
     EXPECT_TRUE(display_.SetMode({800, 600, 16}));
-    EXPECT_EQ(told, 8000600);
     EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     display_.Close();
     EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);

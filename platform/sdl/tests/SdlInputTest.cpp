@@ -24,8 +24,6 @@ public:
     void WaitEvent() override {}
     void WaitEventTimeout(int) override {}
     bool HasFocus() override { return Focused; }
-    int ClientWidth() override { return 800; }
-    int ClientHeight() override { return 600; }
     bool Focused = true;
 };
 
