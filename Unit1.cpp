@@ -207,7 +207,7 @@ int RunProgram(platform::Platform& platform, std::string_view programPath)
         return 0;
     } catch (const std::exception& failure) {
         course.DestroyMainForm();
-        std::cerr << course.Application().Title << ": " << failure.what() << std::endl;
+        std::cerr << FailureLine(course.Application().Title, failure.what(), CauseOf(failure)) << std::endl;
         return 1;
     }
 }

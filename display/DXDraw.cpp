@@ -104,9 +104,9 @@ void TDXDraw::Initialize()
             switch (device_.Open()) {
             case platform::OpenResult::Ok: break;
             case platform::OpenResult::CannotCreate:
-                throw EDirectDrawError("DirectDraw cannot be initialized");
+                throw EDirectDrawError("DirectDraw cannot be initialized", device_.LastFailure());
             case platform::OpenResult::LacksRequiredInterface:
-                throw EDirectDrawError("Necessary since DirectX 7");
+                throw EDirectDrawError("Necessary since DirectX 7", device_.LastFailure());
             }
             deviceOpen_ = true;
 
@@ -123,7 +123,7 @@ void TDXDraw::Initialize()
                     char message[96];
                     std::snprintf(message, sizeof message, "Display mode cannot be changed (%dx%d %dbit)",
                                   Display.Width, Display.Height, Display.BitCount());
-                    throw EDXDrawError(message);
+                    throw EDXDrawError(message, device_.LastFailure());
                 }
                 Display.Width = mode_->Width;
                 Display.Height = mode_->Height;
@@ -138,15 +138,15 @@ void TDXDraw::Initialize()
             }
 
             if (!device_.MakeScreen())
-                throw EDXDrawError("Primary Surface cannot be made");
+                throw EDXDrawError("Primary Surface cannot be made", device_.LastFailure());
 
             const int width = std::max(SurfaceWidth, 1);
             const int height = std::max(SurfaceHeight, 1);
             if (!device_.MakeSurface(width, height))
-                throw EDXDrawError("Surface cannot be made");
+                throw EDXDrawError("Surface cannot be made", device_.LastFailure());
             backBuffer_ = TryMakeSurface(width, height);
             if (!backBuffer_)
-                throw EDXDrawError("Surface cannot be made");
+                throw EDXDrawError("Surface cannot be made", NoMemoryFor(width, height));
         } catch (...) {
             ReleaseAll();
             throw;
@@ -279,14 +279,17 @@ void TDXDraw::Resize(int width, int height)
     if (width == backBuffer_->Width() && height == backBuffer_->Height())
         return;
     bool made = false;
+    std::string cause;
     {
         Suspend suspend(suspended_);
-        if (device_.MakeSurface(width, height)) {
-            if (std::unique_ptr<TDirectDrawSurface> fresh = TryMakeSurface(width, height)) {
-                // The same object: the canvas stays with it, settings and all.
-                *backBuffer_ = std::move(*fresh);
-                made = true;
-            }
+        if (!device_.MakeSurface(width, height)) {
+            cause = device_.LastFailure();
+        } else if (std::unique_ptr<TDirectDrawSurface> fresh = TryMakeSurface(width, height)) {
+            // The same object: the canvas stays with it, settings and all.
+            *backBuffer_ = std::move(*fresh);
+            made = true;
+        } else {
+            cause = NoMemoryFor(width, height);
         }
         if (made) {
             SurfaceWidth = width;
@@ -297,6 +300,6 @@ void TDXDraw::Resize(int width, int height)
     }
     if (!made) {
         Finalize();
-        throw EDXDrawError("Surface cannot be made");
+        throw EDXDrawError("Surface cannot be made", cause);
     }
 }

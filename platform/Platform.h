@@ -5,6 +5,11 @@
 // them: platform/sdl (the real one) and platform/fake (scripted, for tests).
 //
 // All calls come from the one thread that runs the message loop.
+//
+// A service whose calls can fail says why the last one that failed did
+// (LastFailure): the machine's own words where it gave any, recorded by the
+// backend at the failing call. Whoever reports the failure reads it at once;
+// the fixed message stays as it is and the cause goes beside it.
 
 #include <array>
 #include <cstdint>
@@ -78,6 +83,8 @@ public:
     virtual void WaitEventTimeout(int ms) = 0;
     // Whether the window has the input focus at this moment.
     virtual bool HasFocus() = 0;
+    // Why Create last failed; empty when the platform gave no reason.
+    virtual std::string LastFailure() = 0;
 };
 
 // ---- message box -------------------------------------------------------------
@@ -87,6 +94,8 @@ public:
     // A modal box with the text, the caption, one OK button and the stop icon.
     // Returns false when no box could be shown.
     virtual bool ShowError(const std::string& text, const std::string& caption) = 0;
+    // Why ShowError last failed; empty when the platform gave no reason.
+    virtual std::string LastFailure() = 0;
 };
 
 // ---- display device ----------------------------------------------------------
@@ -127,6 +136,9 @@ public:
     virtual int PixelsPerInch() = 0;
     // Releases the screen; the desktop is left in its own mode.
     virtual void Close() = 0;
+    // Why the last call that failed (Open, SetMode, MakeScreen, MakeSurface,
+    // RestoreScreen, ShowPicture) failed; empty when the platform gave no reason.
+    virtual std::string LastFailure() = 0;
 };
 
 // ---- keyboard and joystick -----------------------------------------------------

@@ -29,6 +29,7 @@ public:
     int RefreshRate() override { return 1'000'000; }
     int PixelsPerInch() override { return inner_.PixelsPerInch(); }
     void Close() override { inner_.Close(); }
+    std::string LastFailure() override { return inner_.LastFailure(); }
 
 private:
     IDisplayDevice& inner_;

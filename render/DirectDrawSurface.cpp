@@ -32,3 +32,8 @@ std::unique_ptr<TDirectDrawSurface> TryMakeSurface(int width, int height)
     }
     return nullptr;
 }
+
+std::string NoMemoryFor(int width, int height)
+{
+    return "no memory for a " + std::to_string(width) + "x" + std::to_string(height) + " surface";
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TDirectDrawSurface {
@@ -53,5 +54,7 @@ private:
 
 // A new surface as the constructor makes it, or nullptr when the memory for it
 // cannot be had. Called by TDXDraw for its back buffer and by the image items'
-// rebuild, which turn nullptr into their "Surface cannot be made".
+// rebuild, which turn nullptr into their "Surface cannot be made", with
+// NoMemoryFor as its cause.
 std::unique_ptr<TDirectDrawSurface> TryMakeSurface(int width, int height);
+std::string NoMemoryFor(int width, int height);

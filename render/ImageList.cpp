@@ -50,7 +50,7 @@ void TPictureCollectionItem::Restore(DisplayState display)
     // SystemMemory or not, every surface here lives in main memory.
     std::unique_ptr<TDirectDrawSurface> surface = TryMakeSurface(Picture.Width(), Picture.Height());
     if (!surface)
-        throw EDirectDrawSurfaceError("Surface cannot be made");
+        throw EDirectDrawSurfaceError("Surface cannot be made", NoMemoryFor(Picture.Width(), Picture.Height()));
     render::CopyConverted(Picture.Graphic(), *surface);
     surface->SetColorKey(render::ColorToRgb565(TransparentColor));
     surface_ = std::move(surface);

@@ -26,6 +26,20 @@ std::string ExceptionDisplayText(std::string_view message)
     return text;
 }
 
+std::string FailureLine(std::string_view title, std::string_view text, std::string_view cause)
+{
+    std::string line = std::string(title) + ": " + std::string(text);
+    if (!cause.empty())
+        line += " (cause: " + std::string(cause) + ")";
+    return line;
+}
+
+std::string CauseOf(const std::exception& failure)
+{
+    const auto* own = dynamic_cast<const Exception*>(&failure);
+    return own ? own->Cause() : std::string();
+}
+
 TApplication::TApplication(platform::Platform& platform, std::string_view programPath)
     : Title(ApplicationTitleFor(programPath)), platform_(platform)
 {
@@ -186,15 +200,24 @@ void TApplication::ShowException(const std::exception& failure)
     if (dynamic_cast<const EAbort*>(&failure))
         return;
     const std::string text = ExceptionDisplayText(failure.what());
-    if (!platform_.MessageBox.ShowError(text, Title))
-        std::cerr << Title << ": " << text << std::endl;
+    // The box shows the message alone; what the machine said goes to
+    // standard error, before the box, so it can be read while the box is up.
+    const std::string cause = CauseOf(failure);
+    if (!cause.empty())
+        std::cerr << FailureLine(Title, text, cause) << std::endl;
+    if (!platform_.MessageBox.ShowError(text, Title)) {
+        if (cause.empty())
+            std::cerr << FailureLine(Title, text, {}) << std::endl;
+        std::cerr << FailureLine(Title, "no message box could be shown", platform_.MessageBox.LastFailure())
+                  << std::endl;
+    }
     // The box covered the main window: it is drawn again, which also restores
     // a screen whose loss made the failure.
     if (mainForm_ && mainForm_->HandleAllocated()) {
         try {
             mainForm_->Dispatch({MessageKind::Paint});
         } catch (const std::exception& again) {
-            std::cerr << Title << ": " << ExceptionDisplayText(again.what()) << std::endl;
+            std::cerr << FailureLine(Title, ExceptionDisplayText(again.what()), CauseOf(again)) << std::endl;
         }
     }
 }

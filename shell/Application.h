@@ -1,8 +1,8 @@
 #pragma once
 // The application object: the message loop, the idle notification, the active
 // flag with its activation notices, and the default exception display.
-// Project1's main creates one, hands it the main form and calls Run; the frame
-// clock occupies its idle notification and watches its notices.
+// The program's course creates one, hands it the main form and calls Run; the
+// frame clock occupies its idle notification and watches its notices.
 
 #include <deque>
 #include <exception>
@@ -23,6 +23,12 @@ std::string ApplicationTitleFor(std::string_view programPath);
 // The text the default exception display shows for a message: "." appended when
 // the message is not empty and its last character's code is above that of ".".
 std::string ExceptionDisplayText(std::string_view message);
+
+// The line standard error gets for a failure: "<title>: <text>", and
+// " (cause: <cause>)" after it when the machine said why.
+std::string FailureLine(std::string_view title, std::string_view text, std::string_view cause);
+// A failure's cause, when it is one of the program's own that carries one.
+std::string CauseOf(const std::exception& failure);
 
 class TApplication {
 public:

@@ -21,7 +21,7 @@ void TForm::CreateWindowHandle()
     settings.Title = application_.Title;
     settings.Borderless = BorderStyle == TFormBorderStyle::bsNone;
     if (!application_.Platform().Window.Create(settings))
-        throw Exception("Error creating window");
+        throw Exception("Error creating window", application_.Platform().Window.LastFailure());
     handleAllocated_ = true;
 }
 

@@ -22,8 +22,10 @@ void FakeClock::SleepMicroseconds(std::uint64_t us)
 bool FakeWindow::Create(const WindowSettings& settings)
 {
     Log.push_back("create");
-    if (FailCreate)
+    if (FailCreate) {
+        lastFailure_ = Cause;
         return false;
+    }
     Settings = settings;
     Created = true;
     return true;
@@ -94,8 +96,10 @@ void FakeWindow::WaitEventTimeout(int ms)
 
 bool FakeMessageBox::ShowError(const std::string& text, const std::string& caption)
 {
-    if (!CanShow)
+    if (!CanShow) {
+        lastFailure_ = Cause;
         return false;
+    }
     Boxes.push_back({text, caption});
     if (WhileOpen)
         WhileOpen();
@@ -106,14 +110,18 @@ OpenResult FakeDisplay::Open()
 {
     Log.push_back("open");
     IsOpen = OpenAs == OpenResult::Ok;
+    if (!IsOpen)
+        lastFailure_ = Cause;
     return OpenAs;
 }
 
 bool FakeDisplay::SetMode(const DisplayMode& mode)
 {
     ModesTried.push_back(mode);
-    if (std::find(AvailableModes.begin(), AvailableModes.end(), mode) == AvailableModes.end())
+    if (std::find(AvailableModes.begin(), AvailableModes.end(), mode) == AvailableModes.end()) {
+        lastFailure_ = Cause;
         return false;
+    }
     Log.push_back("mode " + std::to_string(mode.Width) + "x" + std::to_string(mode.Height) + "x" +
                   std::to_string(mode.BitCount));
     Mode = mode;
@@ -123,20 +131,26 @@ bool FakeDisplay::SetMode(const DisplayMode& mode)
 bool FakeDisplay::MakeScreen()
 {
     Log.push_back("screen");
+    if (FailMakeScreen)
+        lastFailure_ = Cause;
     return !FailMakeScreen;
 }
 
 bool FakeDisplay::MakeSurface(int width, int height)
 {
     Log.push_back("surface " + std::to_string(width) + "x" + std::to_string(height));
+    if (FailMakeSurface)
+        lastFailure_ = Cause;
     return !FailMakeSurface;
 }
 
 bool FakeDisplay::RestoreScreen()
 {
     ++Restores;
-    if (FailRestore)
+    if (FailRestore) {
+        lastFailure_ = Cause;
         return false;
+    }
     Lost = false;
     return true;
 }
@@ -146,8 +160,10 @@ void FakeDisplay::ClearScreen() { ++Clears; }
 bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
                               int y)
 {
-    if (FailShow || Lost)
+    if (FailShow || Lost) {
+        lastFailure_ = Lost ? "the screen is lost" : Cause;
         return false;
+    }
     Picture picture{x, y, width, height, {}};
     picture.Pixels.reserve(static_cast<std::size_t>(width) * height);
     for (int row = 0; row < height; ++row)

@@ -42,12 +42,15 @@ public:
     // comes first.
     void WaitEventTimeout(int ms) override;
     bool HasFocus() override { return Focused; }
+    std::string LastFailure() override { return lastFailure_; }
 
     // Queues an event, due at once or after the given delay on the fake clock.
     void Push(Event event, std::uint64_t afterMs = 0);
     void Push(EventKind kind, std::uint64_t afterMs = 0) { Push(Event{kind}, afterMs); }
 
     bool FailCreate = false;
+    // What a failing call gives as its cause.
+    std::string Cause = "scripted failure";
     bool Created = false;
     bool Visible = false;
     bool Destroyed = false;
@@ -65,6 +68,7 @@ public:
     std::vector<std::string> Log; // "create", "show", "destroy"
 
 private:
+    std::string lastFailure_;
     struct Pending {
         std::uint64_t DueUs;
         Event E;
@@ -76,7 +80,10 @@ private:
 class FakeMessageBox : public IMessageBox {
 public:
     bool ShowError(const std::string& text, const std::string& caption) override;
+    std::string LastFailure() override { return lastFailure_; }
     bool CanShow = true;
+    // What a failing call gives as its cause.
+    std::string Cause = "scripted failure";
     struct Shown {
         std::string Text;
         std::string Caption;
@@ -84,6 +91,9 @@ public:
     std::vector<Shown> Boxes;
     // Runs while the box is "open": a test can queue events or close the window.
     std::function<void()> WhileOpen;
+
+private:
+    std::string lastFailure_;
 };
 
 class FakeDisplay : public IDisplayDevice {
@@ -102,8 +112,11 @@ public:
     int RefreshRate() override { return Refresh; }
     int PixelsPerInch() override { return Ppi; }
     void Close() override;
+    std::string LastFailure() override { return lastFailure_; }
 
-    // What the device offers and how it fails.
+    // What the device offers and how it fails, and what a failing call gives
+    // as its cause.
+    std::string Cause = "scripted failure";
     std::vector<DisplayMode> AvailableModes{{800, 600, 16}};
     OpenResult OpenAs = OpenResult::Ok;
     bool FailMakeScreen = false;
@@ -130,6 +143,9 @@ public:
     int Clears = 0;
     int Restores = 0;
     std::vector<std::string> Log;
+
+private:
+    std::string lastFailure_;
 };
 
 class FakeKeyboard : public IKeyboard {

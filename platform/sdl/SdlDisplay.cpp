@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlDisplay.h"
 
 #include "platform/sdl/CpuPresenter.h"
+#include "platform/sdl/SdlFailure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,12 @@ SdlDisplay::SdlDisplay(std::function<SDL_Window*()> window, PresenterChoice choi
 
 SdlDisplay::~SdlDisplay() { Close(); }
 
+bool SdlDisplay::Fail(std::string cause)
+{
+    lastFailure_ = std::move(cause);
+    return false;
+}
+
 int SdlDisplay::DisplayIndex() const
 {
     SDL_Window* window = Window();
@@ -38,8 +45,14 @@ int SdlDisplay::DisplayIndex() const
 
 OpenResult SdlDisplay::Open()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !Window())
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        Fail("SDL's video is not started");
         return OpenResult::CannotCreate;
+    }
+    if (!Window()) {
+        Fail("there is no window");
+        return OpenResult::CannotCreate;
+    }
     return OpenResult::Ok;
 }
 
@@ -64,9 +77,14 @@ std::vector<DisplayMode> SdlDisplay::Modes()
 bool SdlDisplay::SetMode(const DisplayMode& mode)
 {
     SDL_Window* window = Window();
-    if (!window || mode.BitCount != 16 || mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide ||
-        mode.Height > MaxSide)
-        return false;
+    if (!window)
+        return Fail("there is no window");
+    const std::string name =
+        std::to_string(mode.Width) + "x" + std::to_string(mode.Height) + " " + std::to_string(mode.BitCount) + "bit";
+    if (mode.BitCount != 16)
+        return Fail(name + ": only 16-bit modes are offered");
+    if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
+        return Fail(name + ": no such size");
     // Cover the screen first, so that the window is right even where no
     // window manager carries out the full-screen request.
     SDL_Rect bounds;
@@ -74,8 +92,9 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
         SDL_SetWindowPosition(window, bounds.x, bounds.y);
         SDL_SetWindowSize(window, bounds.w, bounds.h);
     }
+    SDL_ClearError();
     if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        return false;
+        return Fail(SdlFailure(name + ": the window cannot cover the screen"));
     mode_ = mode;
     return true;
 }
@@ -85,7 +104,7 @@ bool SdlDisplay::MakeScreen()
     DestroyScreen();
     SDL_Window* window = Window();
     if (!window)
-        return false;
+        return Fail("there is no window");
     int width = 0, height = 0;
     if (mode_) {
         width = mode_->Width;
@@ -94,7 +113,7 @@ bool SdlDisplay::MakeScreen()
         SDL_GetWindowSize(window, &width, &height);
     }
     if (width <= 0 || height <= 0)
-        return false;
+        return Fail("the window has no size");
     screenWidth_ = width;
     screenHeight_ = height;
     logical_.assign(static_cast<std::size_t>(width) * height, 0);
@@ -104,7 +123,7 @@ bool SdlDisplay::MakeScreen()
     if (!(choice_.Kind == PresenterKind::Gpu && MakePresenter(PresenterKind::Gpu)) &&
         !MakePresenter(PresenterKind::Cpu)) {
         DestroyScreen();
-        return false;
+        return false; // MakePresenter said why
     }
     lost_ = false;
     return true;
@@ -126,7 +145,10 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
         if (BeforePresent)
             BeforePresent(frame);
     };
+    SDL_ClearError();
     if (!made->Make(window, screenWidth_, screenHeight_)) {
+        Fail(SdlFailure(kind == PresenterKind::Gpu ? "the GPU presenter cannot be made"
+                                                   : "the CPU presenter cannot be made"));
         made->Release(window);
         return false;
     }
@@ -139,7 +161,9 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
 
 bool SdlDisplay::MakeSurface(int width, int height)
 {
-    return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide;
+    if (width > 0 && height > 0 && width <= MaxSide && height <= MaxSide)
+        return true;
+    return Fail(std::to_string(width) + "x" + std::to_string(height) + ": no surface of that size");
 }
 
 void SdlDisplay::DestroyScreen()
@@ -182,6 +206,7 @@ void SdlDisplay::RepaintWhole()
 // hands over to the CPU presenter for this frame on.
 bool SdlDisplay::Present(const std::uint16_t* pixels, int pitch)
 {
+    SDL_ClearError();
     ShowResult result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch));
     if (result == ShowResult::Broken && presenter_->Kind() == PresenterKind::Gpu) {
         if (!MakePresenter(PresenterKind::Cpu)) {
@@ -191,16 +216,22 @@ bool SdlDisplay::Present(const std::uint16_t* pixels, int pitch)
         result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch));
     }
     // What failed may have left the screen half new: the next one goes whole.
-    if (result != ShowResult::Shown)
+    if (result != ShowResult::Shown) {
         RepaintWhole();
-    return result == ShowResult::Shown;
+        return Fail(SdlFailure("the picture cannot be shown"));
+    }
+    return true;
 }
 
 bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
                              int y)
 {
-    if (lost_ || !presenter_ || !finder_ || logical_.empty() || !pixels || width <= 0 || height <= 0)
-        return false;
+    if (lost_)
+        return Fail("the screen is lost");
+    if (!presenter_ || !finder_ || logical_.empty())
+        return Fail("there is no screen");
+    if (!pixels || width <= 0 || height <= 0)
+        return Fail("there is no picture");
     if (x == 0 && y == 0 && width == screenWidth_ && height == screenHeight_) {
         // The whole screen at once, as every frame is: straight from the
         // picture, with no copy of it kept.

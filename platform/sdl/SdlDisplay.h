@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -58,6 +59,8 @@ public:
     int PixelsPerInch() override;
     void Close() override;
 
+    std::string LastFailure() override { return lastFailure_; }
+
     // The renderer (or the whole device) is gone; the next restore makes it again.
     void MarkLost() { lost_ = true; }
     // The screen may not hold the last picture (exposed, resized, the focus
@@ -82,6 +85,8 @@ private:
     void DestroyScreen();
     bool MakePresenter(PresenterKind kind);
     bool Present(const std::uint16_t* pixels, int pitch);
+    // Records the cause of a failing call and returns false, for `return Fail(...)`.
+    bool Fail(std::string cause);
 
     std::function<SDL_Window*()> window_;
     PresenterChoice choice_;
@@ -98,6 +103,7 @@ private:
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     bool lost_ = false;
+    std::string lastFailure_;
 };
 
 } // namespace platform::sdl

@@ -7,6 +7,7 @@
 
 #include "assets/Assets.h"
 #include "platform/VirtualKeys.h"
+#include "platform/sdl/SdlFailure.h"
 
 namespace platform::sdl {
 
@@ -50,14 +51,17 @@ bool SdlWindow::Create(const WindowSettings& settings)
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.Borderless)
         flags |= SDL_WINDOW_BORDERLESS;
+    SDL_ClearError();
     if (forGl_)
         window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
                                    settings.ClientWidth, settings.ClientHeight, flags | SDL_WINDOW_OPENGL);
     if (!window_)
         window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
                                    settings.ClientWidth, settings.ClientHeight, flags);
-    if (!window_)
+    if (!window_) {
+        lastFailure_ = SdlFailure("the window cannot be made");
         return false;
+    }
     windowId_ = SDL_GetWindowID(window_);
     SetProgramIcon(window_);
     return true;
@@ -199,8 +203,11 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
 
 bool SdlMessageBox::ShowError(const std::string& text, const std::string& caption)
 {
+    SDL_ClearError();
     const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(),
                                                window_.Handle());
+    if (shown != 0)
+        lastFailure_ = SdlFailure("the message box cannot be shown");
     window_.ResyncFocusAfterModal();
     return shown == 0;
 }

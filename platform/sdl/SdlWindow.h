@@ -39,6 +39,7 @@ public:
     void WaitEvent() override;
     void WaitEventTimeout(int ms) override;
     bool HasFocus() override;
+    std::string LastFailure() override { return lastFailure_; }
 
     SDL_Window* Handle() const { return window_; }
     // Made for GL: the GPU presenter's renderer, or the GL texture that
@@ -70,15 +71,18 @@ private:
     unsigned windowId_ = 0;
     bool reportedFocus_ = false;
     bool focusResync_ = false;
+    std::string lastFailure_;
 };
 
 class SdlMessageBox : public IMessageBox {
 public:
     explicit SdlMessageBox(SdlWindow& window) : window_(window) {}
     bool ShowError(const std::string& text, const std::string& caption) override;
+    std::string LastFailure() override { return lastFailure_; }
 
 private:
     SdlWindow& window_;
+    std::string lastFailure_;
 };
 
 } // namespace platform::sdl

@@ -239,13 +239,18 @@ TEST(Frame, InTheSubstituteModeThePictureStandsAtTheTopLeft)
     EXPECT_TRUE(SameFrame(Copy(shown), expected));
 }
 
-// A display that cannot be initialised: the box, then ticks that move the
-// tank and present nothing.
+// A display that cannot be initialised: the box with the fixed message, the
+// machine's cause on standard error, then ticks that move the tank and
+// present nothing.
 TEST(Frame, WithoutADisplayTheClockTicksAndTheTankMoves)
 {
     FormRig rig;
     rig.fake.Display.AvailableModes = {{640, 480, 16}, {800, 600, 8}, {1024, 768, 32}};
+    rig.fake.Display.Cause = "the monitor takes no such mode";
+    testing::internal::CaptureStderr();
     rig.Start();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Project1: Display mode cannot be changed (800x600 16bit) (cause: the monitor takes no such mode)\n");
     ASSERT_EQ(rig.fake.MessageBox.Boxes.size(), 1u);
     EXPECT_EQ(rig.fake.MessageBox.Boxes[0].Text, "Display mode cannot be changed (800x600 16bit)");
     EXPECT_EQ(rig.fake.MessageBox.Boxes[0].Caption, "Project1");
@@ -363,6 +368,22 @@ TEST(Frame, AfterLostSurfacesThePicturesAreThoseOfAnUndisturbedRun)
                                   Copy(undisturbed[undisturbed.size() - 1 - k])))
                 << c.Name << ": tick " << 12 - k;
     }
+}
+
+// No window: the course ends with status 1, the failure and its cause on
+// standard error, and nothing shown.
+TEST(Frame, WithoutAWindowTheProgramEndsWithTheCause)
+{
+    platform::fake::FakePlatform fake;
+    fake.Window.FailCreate = true;
+    fake.Window.Cause = "no display server";
+    platform::Platform bundle = fake.Bundle();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram(bundle, "/usr/bin/Project1"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Project1: Error creating window (cause: no display server)\n");
+    EXPECT_TRUE(fake.MessageBox.Boxes.empty());
+    EXPECT_EQ(Form1, nullptr);
 }
 
 } // namespace

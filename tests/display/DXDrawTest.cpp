@@ -172,6 +172,7 @@ TEST_F(DXDrawFixture, EachInitialisationFailure)
     for (const Case& c : cases) {
         platform::fake::FakeDisplay d;
         c.Arrange(d);
+        d.Cause = std::string("why: ") + c.Message;
         TDXDraw draw(d, clock, text, [] { return std::pair{800, 600}; });
         Recorder heard;
         draw.AddListener(&heard);
@@ -182,9 +183,11 @@ TEST_F(DXDrawFixture, EachInitialisationFailure)
         } catch (const EDirectDrawError& e) {
             EXPECT_TRUE(c.DirectDrawError) << c.Message;
             EXPECT_EQ(e.Message(), c.Message);
+            EXPECT_EQ(e.Cause(), std::string("why: ") + c.Message) << "the device's own words go with it";
         } catch (const EDXDrawError& e) {
             EXPECT_FALSE(c.DirectDrawError) << c.Message;
             EXPECT_EQ(e.Message(), c.Message);
+            EXPECT_EQ(e.Cause(), std::string("why: ") + c.Message) << "the device's own words go with it";
         }
         EXPECT_FALSE(draw.Initialized()) << c.Message;
         EXPECT_EQ(draw.BackBuffer(), nullptr) << c.Message;

@@ -146,7 +146,8 @@ TEST(MessageLoop, SilentFailuresShowNothingAndNoBoxMeansStandardError)
     testing::internal::CaptureStderr();
     rig.app.Run();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Project1: Surface cannot be made.\n");
+    EXPECT_EQ(err, "Project1: Surface cannot be made.\n"
+                   "Project1: no message box could be shown (cause: scripted failure)\n");
     EXPECT_EQ(rig.ticks, 3);
 }
 

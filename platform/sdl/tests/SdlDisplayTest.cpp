@@ -121,6 +121,32 @@ TEST_F(SdlDisplayTest, NoWindowCannotOpen)
     EXPECT_FALSE(none.ShowPicture(&pixel, 1, 1, 1, 0, 0));
 }
 
+// A failing call leaves its cause: our words for what failed, then SDL's own
+// where SDL refused.
+TEST_F(SdlDisplayTest, FailuresSayWhy)
+{
+    platform::sdl::SdlDisplay none([] { return static_cast<SDL_Window*>(nullptr); });
+    EXPECT_EQ(none.Open(), platform::OpenResult::CannotCreate);
+    EXPECT_EQ(none.LastFailure(), "there is no window");
+
+    ASSERT_EQ(display_.Open(), platform::OpenResult::Ok);
+    EXPECT_FALSE(display_.SetMode({800, 600, 32}));
+    EXPECT_EQ(display_.LastFailure(), "800x600 32bit: only 16-bit modes are offered");
+    EXPECT_FALSE(display_.MakeSurface(20000, 600));
+    EXPECT_EQ(display_.LastFailure(), "20000x600: no surface of that size");
+    const std::uint16_t pixel = 0;
+    EXPECT_FALSE(display_.ShowPicture(&pixel, 1, 1, 1, 0, 0));
+    EXPECT_EQ(display_.LastFailure(), "there is no screen");
+
+    platform::sdl::SdlWindow window(platform::sdl::FocusModel::SoleWindow);
+    platform::WindowSettings tooLarge;
+    tooLarge.ClientWidth = 20000;
+    EXPECT_FALSE(window.Create(tooLarge));
+    const std::string cause = window.LastFailure();
+    EXPECT_EQ(cause.rfind("the window cannot be made: ", 0), 0u) << cause;
+    EXPECT_GT(cause.size(), std::string("the window cannot be made: ").size()) << "SDL's own words follow";
+}
+
 TEST_F(SdlDisplayTest, AWholeScaleCopiesEachPixelAsABlock)
 {
     // Half the desktop each way: every picture pixel becomes a 2x2 block.

@@ -24,6 +24,7 @@ public:
     void WaitEvent() override {}
     void WaitEventTimeout(int) override {}
     bool HasFocus() override { return Focused; }
+    std::string LastFailure() override { return {}; }
     bool Focused = true;
 };
 
