@@ -5,6 +5,7 @@
 
 #include "Unit1Stored.h"
 #include "input/DXInput.h"
+#include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -18,8 +19,8 @@ void BM_PollStates(benchmark::State& state)
     joystick.Sticks = 1;
     joystick.State.X = 32767;
     joystick.State.Buttons[3] = true;
-    keyboard.Keys[0x26] = true; // Up
-    keyboard.Keys[0x68] = true; // keypad 8
+    keyboard.Keys[platform::vk::Up] = true;
+    keyboard.Keys[platform::vk::Numpad8] = true;
     input::TDXInput dxInput{keyboard, joystick, window, Form1KeyAssigns()};
     dxInput.Open();
     for (auto _ : state) {

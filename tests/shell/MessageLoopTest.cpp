@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
 #include "shell/Application.h"
 #include "shell/DXTimer.h"
@@ -154,7 +155,7 @@ TEST(MessageLoop, SilentFailuresShowNothingAndNoBoxMeansStandardError)
 TEST(MessageLoop, NoTickAfterTheCloseRequestEvenWithMessagesWaiting)
 {
     for (const auto closing : {platform::Event{EventKind::CloseRequest}, platform::Event{EventKind::Quit},
-                               platform::Event{EventKind::KeyDown, 0x73, true}}) {
+                               platform::Event{EventKind::KeyDown, platform::vk::F4, true}}) {
         LoopRig rig;
         int ticksAtClose = -1;
         rig.onTick = [&] {
@@ -176,7 +177,7 @@ TEST(MessageLoop, AltlessF4DoesNotClose)
     LoopRig rig;
     rig.onTick = [&] {
         if (rig.ticks == 1)
-            rig.fake.Window.Push(platform::Event{EventKind::KeyDown, 0x73, false});
+            rig.fake.Window.Push(platform::Event{EventKind::KeyDown, platform::vk::F4, false});
         if (rig.ticks == 3)
             rig.fake.Window.Push(EventKind::CloseRequest);
     };
