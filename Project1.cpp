@@ -3,7 +3,6 @@
 // without a console.
 
 #include <climits>
-#include <iostream>
 #include <string>
 
 #include "Unit1.h"
@@ -62,7 +61,7 @@ int main(int, char** argv)
     const std::string program = ProgramFile(argv[0]);
     platform::sdl::SdlPlatform sdl(ApplicationTitleFor(program));
     if (!sdl.Ok()) {
-        std::cerr << ApplicationTitleFor(program) << ": " << sdl.Error() << std::endl;
+        platform::sdl::ReportStartFailure(ApplicationTitleFor(program), sdl.Error());
         return 1;
     }
     platform::Platform bundle = sdl.Bundle();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #ifdef _WIN32
 #include "platform/sdl/Direct3DProbe.h"
@@ -23,6 +24,15 @@ bool IsInvisibleFallback(const char* driver, const char* requested)
     const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     const bool asked = requested && *requested && SDL_strcasecmp(requested, driver) == 0;
     return invisible && !asked;
+}
+
+void ReportStartFailure(const std::string& title, const std::string& error)
+{
+    std::cerr << title << ": " << error << std::endl;
+#ifdef _WIN32
+    // Works without SDL started.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), (title + ": " + error).c_str(), nullptr);
+#endif
 }
 
 struct SdlPlatform::Services {
