@@ -1,6 +1,6 @@
 // The Windows program under Wine on Xvfb, 800x600: the same start picture as
-// on Linux, the Up key drives the tank, Alt+F4 ends it with status 0, and its
-// window is titled "Project1". Built by the Linux build (it reads the screen
+// on Linux, the same pace, the Up key drives the tank, Alt+F4 ends it with
+// status 0, and its window is titled "Project1". Built by the Linux build (it reads the screen
 // through X); the Windows build's CTest runs it (label wine) with
 // PROJECT1_WINDOWS_EXE naming the program and WINEPREFIX its prefix.
 
@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <string>
 
@@ -51,6 +52,22 @@ TEST(UnderWine, StartsWithTheStartPictureDrivesOnUpAndEndsOnAltF4)
                       << e2e::KeepForInspection("wine_start", server.Screen(), 800, 600) << "\n"
                       << program->Stderr();
     ASSERT_TRUE(shown);
+
+    // Paced as on Linux: Xvfb gives no refresh rate, so 60 frames a second
+    // at most (a busy machine may drop some).
+    std::vector<std::vector<std::uint16_t>> fpsFrames;
+    for (int n = 0; n <= 240; ++n)
+        fpsFrames.push_back(expected.Frame(e2e::Pose{}, n));
+    std::optional<int> fps;
+    ASSERT_TRUE(e2e::WaitFor(10s, [&] {
+        const auto screen = server.Screen();
+        for (int n = 1; n <= 240; ++n)
+            if (e2e::DifferencesIn(screen, fpsFrames[static_cast<std::size_t>(n)], 800, e2e::FpsArea) == 0)
+                fps = n;
+        return fps.has_value();
+    })) << "no frame-rate reading";
+    EXPECT_LE(*fps, 61);
+    EXPECT_GE(*fps, 40);
 
     // The desktop knows the window by the program file's name.
     unsigned long window = 0;
