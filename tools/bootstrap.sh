@@ -93,15 +93,15 @@ windows_libraries() {
     fi
 
     local work=$windows_cache/work
-    # One set of libraries at a time: those of other versions go.
-    rm -rf "$windows_cache"
+    rm -rf "$work" "$windows_prefix"
     mkdir -p "$work/sources" "$work/build" "$windows_prefix"
     # apt-get checks what it downloads against the archive's signed index.
     local as_root=()
     [ "$(id -u)" -eq 0 ] && as_root=(-o APT::Sandbox::User=root)
     (cd "$work/sources" && apt-get source -qq --download-only "${as_root[@]}" \
         "libsdl2=$sdl" "libsdl2-ttf=$ttf" "freetype=$ft") ||
-        fail "could not fetch the source packages libsdl2 $sdl, libsdl2-ttf $ttf, freetype $ft from Debian"
+        fail "could not fetch the source packages libsdl2 $sdl, libsdl2-ttf $ttf, freetype $ft from Debian" \
+            "(no network? or are the installed packages older than the archive's: apt-get update, apt-get upgrade)"
     local dsc
     for dsc in "$work"/sources/*.dsc; do
         (cd "$work/sources" && dpkg-source -q --require-valid-signature --require-strong-checksums \
@@ -135,6 +135,8 @@ windows_libraries() {
         -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
     rm -rf "$work" "$log"
     touch "$windows_prefix/.complete"
+    # One set of libraries at a time: those of other versions go.
+    find "$windows_cache" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} +
     echo "Windows libraries built in $((SECONDS - started)) s"
 }
 # Configures a Windows build folder: cross-built by MinGW-w64 on the libraries above.
