@@ -64,7 +64,7 @@ jobs=$(nproc)
 # repository, one folder per set of versions. Sets windows_prefix.
 windows_cache=${XDG_CACHE_HOME:-$HOME/.cache}/project1/windows
 # Raised when the way the libraries are built changes, so that they are built again.
-windows_recipe=1
+windows_recipe=2
 fail() {
     echo "$0: $*" >&2
     exit 1
@@ -113,14 +113,14 @@ windows_libraries() {
         -DCMAKE_INSTALL_PREFIX="$windows_prefix" -DCMAKE_PREFIX_PATH="$windows_prefix"
         -DPROJECT1_WINDOWS_PREFIX="$windows_prefix" -DCMAKE_C_FLAGS="-ffile-prefix-map=$work=.")
     local log=$windows_cache/build.log
-    # One library: its folder as dpkg-source unpacked it (package-upstream
-    # version), then CMake options.
+    # One library, installed stripped: its folder as dpkg-source unpacked it
+    # (package-upstream version), then CMake options.
     library() {
         local name=$1 folder=$work/sources/$2
         shift 2
         echo "  $name"
         { cmake -S "$folder" -B "$work/build/$name" "${common[@]}" "$@" &&
-            cmake --build "$work/build/$name" -j"$jobs" --target install; } >>"$log" 2>&1 ||
+            cmake --build "$work/build/$name" -j"$jobs" --target install/strip; } >>"$log" 2>&1 ||
             { tail -n 30 "$log" >&2; fail "the Windows build of $name failed (whole log: $log)"; }
     }
     # FreeType as a static library inside SDL2_ttf.dll, without any optional library.
