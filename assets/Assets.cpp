@@ -1,9 +1,9 @@
 #include "assets/Assets.h"
 
 extern "C" const unsigned char project1_font_data[];
-extern "C" const unsigned long project1_font_data_size;
+extern "C" const std::uint64_t project1_font_data_size;
 extern "C" const unsigned char project1_window_icon[];
-extern "C" const unsigned long project1_window_icon_size;
+extern "C" const std::uint64_t project1_window_icon_size;
 
 namespace assets {
 

@@ -2,7 +2,7 @@
 
 #define PROJECT1_PICTURE(name)                                                                     \
     extern "C" const unsigned char project1_picture_##name[];                                      \
-    extern "C" const unsigned long project1_picture_##name##_size;
+    extern "C" const std::uint64_t project1_picture_##name##_size;
 PROJECT1_PICTURE(t1)
 PROJECT1_PICTURE(t2)
 PROJECT1_PICTURE(t3)

@@ -3,7 +3,18 @@
 # assembler, so the program reads no picture file and the 1.4 MB field costs
 # no C++ compile. tools/pictures/make_pictures.py draws the BMP files.
 
-add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp)
+# A cross build (Windows) cannot run the converter it would build, so it takes
+# the build machine's own, from a native build (tools/bootstrap.sh hands it in).
+if(CMAKE_CROSSCOMPILING)
+  set(PROJECT1_HOST_DIBSTORE "" CACHE FILEPATH "project1_dibstore of a native build, for a cross build")
+  if(NOT EXISTS "${PROJECT1_HOST_DIBSTORE}")
+    message(FATAL_ERROR "A cross build needs PROJECT1_HOST_DIBSTORE: the project1_dibstore of a native build")
+  endif()
+  set(dibstore ${PROJECT1_HOST_DIBSTORE})
+else()
+  add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp)
+  set(dibstore project1_dibstore)
+endif()
 
 # Also read by the fuzz suite for its seeds.
 set(PROJECT1_PICTURE_DIR ${CMAKE_CURRENT_BINARY_DIR}/pictures CACHE INTERNAL "The stored pictures")
@@ -12,8 +23,8 @@ foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
   set(bmp ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp)
   set(stored ${PROJECT1_PICTURE_DIR}/${name}.dib)
   add_custom_command(OUTPUT ${stored}
-                     COMMAND project1_dibstore ${bmp} ${stored}
-                     DEPENDS project1_dibstore ${bmp}
+                     COMMAND ${dibstore} ${bmp} ${stored}
+                     DEPENDS ${dibstore} ${bmp}
                      COMMENT "Storing picture ${name}"
                      VERBATIM)
   target_sources(project1_assets PRIVATE ${stored})

@@ -14,10 +14,21 @@ if(PROJECT1_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(PROJECT1_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf)
 add_library(project1_sdl2 INTERFACE)
-target_link_libraries(project1_sdl2 INTERFACE PkgConfig::PROJECT1_SDL2)
+if(WIN32)
+  # The Windows libraries tools/bootstrap.sh cross-builds from Debian's sources
+  # (PROJECT1_WINDOWS_PREFIX, searched through the toolchain's root path).
+  find_package(SDL2 2.26 CONFIG REQUIRED)
+  find_package(SDL2_ttf CONFIG REQUIRED)
+  target_link_libraries(project1_sdl2 INTERFACE SDL2::SDL2 SDL2_ttf::SDL2_ttf)
+  # Nothing of the build machine's paths in the binaries: sources are named
+  # from the top of the tree.
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(PROJECT1_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf)
+  target_link_libraries(project1_sdl2 INTERFACE PkgConfig::PROJECT1_SDL2)
+endif()
 
 # A static library of every .cpp in the calling folder (or of the given globs).
 function(project1_module name)

@@ -8,7 +8,8 @@
 
 std::string ApplicationTitleFor(std::string_view programPath)
 {
-    const auto slash = programPath.find_last_of('/');
+    // Windows paths separate folders with either slash.
+    const auto slash = programPath.find_last_of("/\\");
     std::string_view name =
         slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
     name = name.substr(0, name.find('.'));

@@ -17,7 +17,8 @@
 class TForm;
 
 // The title the application takes from its program file: the name without its
-// folder, cut before its first ".", every character after the first lower-cased.
+// folder (after the last "/" or "\"), cut before its first ".", every
+// character after the first lower-cased.
 std::string ApplicationTitleFor(std::string_view programPath);
 
 // The text the default exception display shows for a message: "." appended when

@@ -8,15 +8,20 @@
 #                               valgrind) and without the sanitized build
 #   tools/bootstrap.sh package  install what is missing, release build,
 #                               build-release/project1_<version>_amd64.deb
+#   tools/bootstrap.sh windows  install what is missing, cross-build the Windows
+#                               libraries (once), Windows release build,
+#                               build-windows-release/Project1-<version>-win64.zip
+# The test mode also cross-builds the program and its fake-platform tests for
+# Windows and runs them under Wine (labels wine and wine-e2e), with the zip's check.
 # Packages are installed with apt-get, through sudo when not run as root.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-}
 case "$mode" in
-run | test | quick | package) ;;
+run | test | quick | package | windows) ;;
 *)
-    echo "usage: $0 run|test|quick|package" >&2
+    echo "usage: $0 run|test|quick|package|windows" >&2
     exit 2
     ;;
 esac
@@ -24,28 +29,137 @@ esac
 packages=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core)
 # What CPack's dependency search needs (dpkg-shlibdeps, file).
 package_tools=(dpkg-dev file)
+# The Windows build: the cross compiler, dpkg-source and the keys it checks the
+# source packages' signatures with, and Wine for its tests.
+windows_tools=(g++-mingw-w64-x86-64-posix dpkg-dev debian-keyring gpgv xz-utils libfreetype-dev)
 case "$mode" in
 package) packages+=("${package_tools[@]}") ;;
+windows) packages+=("${windows_tools[@]}") ;;
 test | quick)
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
         xvfb openbox xdotool x11-utils x11-apps libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
         valgrind sway grim python3 "${package_tools[@]}" lintian desktop-file-utils appstream man-db)
+    [ "$mode" = test ] && packages+=("${windows_tools[@]}" wine64 wine)
     ;;
 esac
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 jobs=$(nproc)
+
+# The Windows libraries: SDL2, SDL2_ttf and FreeType from Debian's own source
+# packages, at the versions of the Linux libraries installed here, unpacked by
+# dpkg-source (which checks the uploader's signature against debian-keyring and
+# every file's checksum) and cross-built once into a cache outside the
+# repository, one folder per set of versions. Sets windows_prefix.
+windows_cache=${XDG_CACHE_HOME:-$HOME/.cache}/project1/windows
+# Raised when the way the libraries are built changes, so that they are built again.
+windows_recipe=2
+fail() {
+    echo "$0: $*" >&2
+    exit 1
+}
+windows_libraries() {
+    local sdl ttf ft
+    sdl=$(dpkg-query -W -f='${source:Version}' libsdl2-dev) || fail "libsdl2-dev is not installed"
+    ttf=$(dpkg-query -W -f='${source:Version}' libsdl2-ttf-dev) || fail "libsdl2-ttf-dev is not installed"
+    ft=$(dpkg-query -W -f='${source:Version}' libfreetype-dev) || fail "libfreetype-dev is not installed"
+    local key="sdl2-$sdl.ttf-$ttf.freetype-$ft.r$windows_recipe"
+    windows_prefix=$windows_cache/$key
+    if [ -f "$windows_prefix/.complete" ]; then
+        return 0
+    fi
+    echo "Cross-building the Windows libraries into $windows_prefix"
+    local started=$SECONDS
+
+    # Debian's own archive as a source of source packages, in a file of our own.
+    if ! apt-get source --print-uris "libsdl2=$sdl" >/dev/null 2>&1; then
+        local list=/etc/apt/sources.list.d/project1-deb-src.sources
+        echo "Adding the deb-src entry $list"
+        printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
+            "Suites: bookworm bookworm-updates" "Components: main" \
+            "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $sudo tee "$list" >/dev/null
+        $sudo apt-get update -qq || fail "apt-get update failed: no Debian source packages without it"
+    fi
+
+    local work=$windows_cache/work
+    rm -rf "$work" "$windows_prefix"
+    mkdir -p "$work/sources" "$work/build" "$windows_prefix"
+    # apt-get checks what it downloads against the archive's signed index.
+    local as_root=()
+    [ "$(id -u)" -eq 0 ] && as_root=(-o APT::Sandbox::User=root)
+    (cd "$work/sources" && apt-get source -qq --download-only "${as_root[@]}" \
+        "libsdl2=$sdl" "libsdl2-ttf=$ttf" "freetype=$ft") ||
+        fail "could not fetch the source packages libsdl2 $sdl, libsdl2-ttf $ttf, freetype $ft from Debian" \
+            "(no network? or are the installed packages older than the archive's: apt-get update, apt-get upgrade)"
+    local dsc
+    for dsc in "$work"/sources/*.dsc; do
+        (cd "$work/sources" && dpkg-source -q --require-valid-signature --require-strong-checksums \
+            -x "$dsc" >/dev/null) || fail "dpkg-source refused $(basename "$dsc"): bad signature or checksum"
+    done
+
+    local toolchain="$here/cmake/MinGW-w64.cmake"
+    local common=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_INSTALL_PREFIX="$windows_prefix" -DCMAKE_PREFIX_PATH="$windows_prefix"
+        -DPROJECT1_WINDOWS_PREFIX="$windows_prefix" -DCMAKE_C_FLAGS="-ffile-prefix-map=$work=.")
+    local log=$windows_cache/build.log
+    # One library, installed stripped: its folder as dpkg-source unpacked it
+    # (package-upstream version), then CMake options.
+    library() {
+        local name=$1 folder=$work/sources/$2
+        shift 2
+        echo "  $name"
+        { cmake -S "$folder" -B "$work/build/$name" "${common[@]}" "$@" &&
+            cmake --build "$work/build/$name" -j"$jobs" --target install/strip; } >>"$log" 2>&1 ||
+            { tail -n 30 "$log" >&2; fail "the Windows build of $name failed (whole log: $log)"; }
+    }
+    # FreeType as a static library inside SDL2_ttf.dll, without any optional library.
+    library freetype "freetype-${ft%-*}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+        -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+        -DFT_DISABLE_BROTLI=ON
+    # SDL2 without sound, sensors, locales and its own tests; SDL2main for the entry.
+    library SDL2 "libsdl2-${sdl%-*}" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
+        -DSDL_AUDIO=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF
+    # SDL2_ttf on that FreeType, without harfbuzz (Debian's source has none) and samples.
+    library SDL2_ttf "libsdl2-ttf-${ttf%-*}" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_SAMPLES=OFF \
+        -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+    rm -rf "$work" "$log"
+    touch "$windows_prefix/.complete"
+    # One set of libraries at a time: those of other versions go.
+    find "$windows_cache" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} +
+    echo "Windows libraries built in $((SECONDS - started)) s"
+}
+# Configures a Windows build folder: cross-built by MinGW-w64 on the libraries above.
+windows_configure() {
+    local dir=$1
+    shift
+    cmake -S "$here" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/MinGW-w64.cmake" \
+        -DPROJECT1_WINDOWS_PREFIX="$windows_prefix" -DPROJECT1_BENCH=OFF "$@" >/dev/null
+}
+
+if [ "$mode" = windows ]; then
+    windows_libraries
+    # The picture converter runs at build time, so it comes from a native build.
+    cmake -S "$here" -B "$here/build-release" -DCMAKE_BUILD_TYPE=Release \
+        -DPROJECT1_TESTS=OFF -DPROJECT1_BENCH=OFF >/dev/null
+    cmake --build "$here/build-release" -j"$jobs" --target project1_dibstore
+    windows_configure "$here/build-windows-release" -DCMAKE_BUILD_TYPE=Release -DPROJECT1_TESTS=OFF \
+        -DPROJECT1_HOST_DIBSTORE="$here/build-release/assets/project1_dibstore"
+    cmake --build "$here/build-windows-release" -j"$jobs" --target package
+    ls "$here"/build-windows-release/Project1-*-win64.zip
+    exit 0
+fi
+
 if [ "$mode" = run ] || [ "$mode" = package ]; then
     cmake -S "$here" -B "$here/build-release" -DCMAKE_BUILD_TYPE=Release \
         -DPROJECT1_TESTS=OFF -DPROJECT1_BENCH=OFF >/dev/null
@@ -81,4 +195,16 @@ cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DP
 cmake --build "$here/build-sanitize" -j"$jobs"
 (cd "$here/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" -LE "e2e|package") || status=1
+
+# The Windows build under Wine (label wine): the fake-platform tests, the
+# program's end-to-end run on Xvfb (a test program of the Linux build above
+# drives it) and the zip's contents. The libraries are built once per machine.
+windows_started=$SECONDS
+windows_libraries
+windows_configure "$here/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror \
+    -DPROJECT1_HOST_E2E="$here/build-test/tests/test_e2e_wine" \
+    -DPROJECT1_HOST_DIBSTORE="$here/build-test/assets/project1_dibstore"
+cmake --build "$here/build-windows" -j"$jobs"
+(cd "$here/build-windows" && ctest --output-on-failure -j"$jobs") || status=1
+echo "The Windows part took $((SECONDS - windows_started)) s"
 exit $status

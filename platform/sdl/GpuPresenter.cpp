@@ -139,7 +139,7 @@ bool GpuPresenter::Make(SDL_Window* window, int width, int height)
     // Where the driver took no swap interval, SDL says vsync all the same and
     // only sleeps a rounded period after each present: a pace tied to
     // nothing. Our own pacing at the display's rate is better than that.
-    if (SDL_GL_GetSwapInterval() == 0) {
+    if (IsGlDriver(driver_) && SDL_GL_GetSwapInterval() == 0) {
         SDL_RenderSetVSync(renderer_, 0);
         vsync_.Disbelieve();
     }

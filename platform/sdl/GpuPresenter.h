@@ -1,5 +1,6 @@
 #pragma once
-// The accelerated path: an opengl or opengles2 renderer with vsync asked for.
+// The accelerated path: an opengl or opengles2 renderer (on Windows also
+// direct3d11 or direct3d) with vsync asked for.
 // The picture is widened by us into a streaming texture of the logical
 // screen's size in a 32-bit format the renderer holds natively (so SDL
 // converts nothing); only the rectangles that changed are widened and

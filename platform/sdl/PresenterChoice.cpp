@@ -39,6 +39,11 @@ bool IsSoftwareRasteriser(std::string_view renderer, std::string_view vendor)
     return false;
 }
 
+bool IsGlDriver(std::string_view driver)
+{
+    return SameText(driver, "opengl") || SameText(driver, "opengles2");
+}
+
 PresenterChoice ChoosePresenter(std::string_view renderDriverHint, std::string_view videoDriver,
                                 const std::function<std::optional<GlStrings>(std::string_view driver)>& probe)
 {

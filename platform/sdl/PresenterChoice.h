@@ -19,11 +19,12 @@ enum class PresenterKind {
 
 struct PresenterChoice {
     PresenterKind Kind = PresenterKind::Cpu;
-    // The SDL render driver of the GPU presenter: "opengl" or "opengles2".
+    // The SDL render driver of the GPU presenter: one of GpuDrivers.
     std::string Driver;
 };
 
-// What a GL renderer says it is (GL_RENDERER and GL_VENDOR).
+// What a renderer says it is: GL_RENDERER and GL_VENDOR of a GL renderer; for
+// Direct3D (Windows) the adapter's description and its PCI vendor id.
 struct GlStrings {
     std::string Renderer;
     std::string Vendor;
@@ -34,14 +35,23 @@ struct GlStrings {
 // WARP). "Mesa" or "LLVM" alone say nothing: hardware drivers carry them too.
 bool IsSoftwareRasteriser(std::string_view renderer, std::string_view vendor);
 
-// The GL render drivers tried, best first.
+// The accelerated render drivers tried, best first: on Windows Direct3D 11,
+// Direct3D 9, then GL; elsewhere GL.
+#ifdef _WIN32
+inline constexpr std::string_view GpuDrivers[] = {"direct3d11", "direct3d", "opengl", "opengles2"};
+#else
 inline constexpr std::string_view GpuDrivers[] = {"opengl", "opengles2"};
+#endif
+
+// Whether the render driver is a GL one (opengl, opengles2): its window is
+// made for GL and its swap interval says whether presents wait.
+bool IsGlDriver(std::string_view driver);
 
 // The choice, in this order:
 // 1. renderDriverHint (SDL_RENDER_DRIVER) "software" gives the CPU presenter,
-//    "opengl" or "opengles2" the GPU presenter on that driver (any case);
+//    one of GpuDrivers the GPU presenter on that driver (any case);
 // 2. the dummy and offscreen video drivers take the CPU presenter;
-// 3. otherwise the first GL driver that probe can start decides: a software
+// 3. otherwise the first of GpuDrivers that probe can start decides: a software
 //    rasteriser takes the CPU presenter (it is slower there than our own
 //    scaling), anything else the GPU presenter. No GL at all: CPU.
 // probe returns nothing when that driver cannot be started.

@@ -4,7 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
+#ifdef _WIN32
+#include "platform/sdl/Direct3DProbe.h"
+#endif
+#include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlText.h"
@@ -19,6 +24,15 @@ bool IsInvisibleFallback(const char* driver, const char* requested)
     const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     const bool asked = requested && *requested && SDL_strcasecmp(requested, driver) == 0;
     return invisible && !asked;
+}
+
+void ReportStartFailure(const std::string& title, const std::string& error)
+{
+    std::cerr << title << ": " << error << std::endl;
+#ifdef _WIN32
+    // Works without SDL started.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), (title + ": " + error).c_str(), nullptr);
+#endif
 }
 
 struct SdlPlatform::Services {
@@ -39,10 +53,16 @@ struct SdlPlatform::Services {
 
 SdlPlatform::SdlPlatform(const std::string& appName)
 {
+#ifdef _WIN32
+    // Windows shows the window at the screen's real pixels (each monitor's
+    // own scale) rather than stretching a 96-dpi picture of it.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#else
     // The desktop knows the program by its own name: the X11 class, the
     // Wayland app id (both read when SDL starts) and lists of applications.
     setenv("SDL_VIDEO_X11_WMCLASS", appName.c_str(), 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", appName.c_str(), 1);
+#endif
     SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
         error_ = std::string("cannot start the display: ") + SDL_GetError();
@@ -68,10 +88,18 @@ SdlPlatform::SdlPlatform(const std::string& appName)
     // window made for GL (SDL would make the window again otherwise). An
     // explicit renderer index ignores SDL's own hint, so it is read here.
     const char* renderHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    const PresenterChoice choice =
-        ChoosePresenter(renderHint ? renderHint : "", driver, [](std::string_view gl) { return ProbeGl(gl); });
+#ifdef _WIN32
+    const auto probe = [](std::string_view gpu) { return IsGlDriver(gpu) ? ProbeGl(gpu) : ProbeDirect3D(gpu); };
+    // Windows gives the window's own surface without GL (GDI).
+    const bool surfaceNeedsGl = false;
+#else
+    const auto probe = [](std::string_view gl) { return ProbeGl(gl); };
+    const bool surfaceNeedsGl = !windowless && std::strcmp(driver, "x11") != 0;
+#endif
+    const PresenterChoice choice = ChoosePresenter(renderHint ? renderHint : "", driver, probe);
     services_ = std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
-    services_->Window.SetForGl(choice.Kind == PresenterKind::Gpu || (!windowless && std::strcmp(driver, "x11") != 0));
+    const bool gpuOnGl = choice.Kind == PresenterKind::Gpu && IsGlDriver(choice.Driver);
+    services_->Window.SetForGl(gpuOnGl || surfaceNeedsGl);
     ok_ = true;
 }
 

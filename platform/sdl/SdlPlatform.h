@@ -30,6 +30,11 @@ private:
     std::unique_ptr<Services> services_;
 };
 
+// Project1's main, when the platform could not start: says why on standard
+// error and, on Windows (a GUI program, whose standard error goes nowhere),
+// in the native message box too.
+void ReportStartFailure(const std::string& title, const std::string& error);
+
 // Whether the video driver SDL settled on is one without a screen (it falls
 // back to those silently) although nobody asked for it by name.
 bool IsInvisibleFallback(const char* driver, const char* requested);

@@ -39,7 +39,15 @@ std::uint64_t SdlClock::Microseconds()
 
 void SdlClock::SleepMicroseconds(std::uint64_t us)
 {
+#ifdef _WIN32
+    // Windows sleeps whole milliseconds, cut down, and a sleep shorter than
+    // one not at all (measured under Wine: 900 us returns at once), so the
+    // pacer would give up before the refresh and show twice in one period:
+    // a sleep here lasts at least what was asked.
+    std::this_thread::sleep_for(std::chrono::milliseconds((us + 999) / 1000));
+#else
     std::this_thread::sleep_for(std::chrono::microseconds(us));
+#endif
 }
 
 SdlWindow::~SdlWindow() { Destroy(); }

@@ -95,7 +95,7 @@ Record Replay()
                 out.put(static_cast<char>(b5 << 3 | b5 >> 2));
             }
         }
-        std::printf("frames to look at written to %s\n", folder.c_str());
+        std::printf("frames to look at written to %s\n", folder.string().c_str());
     }
     return r;
 }

@@ -24,3 +24,11 @@ target_link_libraries(test_sdl_x11 PRIVATE project1_app
                                            GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_sdl_x11 PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project1>")
 gtest_discover_tests(test_sdl_x11 DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS e2e)
+
+# The Windows program under Wine on Xvfb: built here, where X is, and run by
+# the Windows build's CTest (tests/windows), which names the program.
+file(GLOB wine_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/wine/*.cpp)
+add_executable(test_e2e_wine ${wine_sources} ${CMAKE_CURRENT_LIST_DIR}/Picture.cpp)
+target_include_directories(test_e2e_wine PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(test_e2e_wine PRIVATE project1_app project1_platform_sdl project1_sdl2 project1_xsession
+                                            GTest::gtest GTest::gtest_main)

@@ -39,10 +39,23 @@ TEST(ExceptionDisplay, FullStopRule)
 
 TEST(ExceptionDisplay, CaptionFromTheProgramFile)
 {
-    EXPECT_EQ(ApplicationTitleFor("/usr/local/bin/Project1"), "Project1");
-    EXPECT_EQ(ApplicationTitleFor("./PROJECT1.debug.bin"), "Project1");
-    EXPECT_EQ(ApplicationTitleFor("tankDEMO"), "tankdemo");
-    EXPECT_EQ(ApplicationTitleFor("/opt/x.y/Game"), "Game");
+    struct Case {
+        const char* Path;
+        const char* Title;
+    };
+    const Case cases[] = {
+        {"/usr/local/bin/Project1", "Project1"},
+        {"./PROJECT1.debug.bin", "Project1"},
+        {"tankDEMO", "tankdemo"},
+        {"/opt/x.y/Game", "Game"},
+        // What GetModuleFileNameW gives on Windows.
+        {"C:\\Program Files\\Project1\\Project1.exe", "Project1"},
+        {"Z:\\tmp\\a.b\\PROJECT1.EXE", "Project1"},
+        {"C:\\x/y\\Game.exe", "Game"},
+        {"\\\\server\\share\\Project1.exe", "Project1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ApplicationTitleFor(c.Path), c.Title) << c.Path;
 }
 
 // A main form whose clock runs a scripted tick.

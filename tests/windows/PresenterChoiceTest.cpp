@@ -1,0 +1,78 @@
+// The presenter choice as the Windows build makes it: Direct3D 11, then
+// Direct3D 9, then GL; SDL_RENDER_DRIVER first; software rasterisers (WARP,
+// GDI Generic, llvmpipe under Wine's GL) take the CPU presenter. The Linux
+// order is tested in platform/sdl/tests.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/PresenterChoice.h"
+
+namespace {
+
+using platform::sdl::ChoosePresenter;
+using platform::sdl::GlStrings;
+using platform::sdl::PresenterKind;
+
+struct Probe {
+    std::map<std::string, GlStrings> Answers;
+    std::vector<std::string> Asked;
+    std::optional<GlStrings> operator()(std::string_view driver)
+    {
+        Asked.emplace_back(driver);
+        const auto found = Answers.find(std::string(driver));
+        if (found == Answers.end())
+            return std::nullopt;
+        return found->second;
+    }
+};
+
+const GlStrings Warp{"Microsoft Basic Render Driver", "0x1414"};
+const GlStrings Geforce{"NVIDIA GeForce RTX 3060", "0x10de"};
+const GlStrings GeforceGl{"NVIDIA GeForce RTX 3060/PCIe/SSE2", "NVIDIA Corporation"};
+const GlStrings GdiGeneric{"GDI Generic", "Microsoft Corporation"};
+const GlStrings Llvmpipe{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa"};
+
+TEST(PresenterChoiceOnWindows, TheUsersRenderDriverComesFirst)
+{
+    for (const auto& [hint, kind, driver] : {std::tuple{"software", PresenterKind::Cpu, ""},
+                                             std::tuple{"direct3d11", PresenterKind::Gpu, "direct3d11"},
+                                             std::tuple{"Direct3D", PresenterKind::Gpu, "direct3d"},
+                                             std::tuple{"opengl", PresenterKind::Gpu, "opengl"}}) {
+        Probe probe{{{"direct3d11", Warp}}, {}};
+        const auto choice = ChoosePresenter(hint, "windows", std::ref(probe));
+        EXPECT_EQ(choice.Kind, kind) << hint;
+        EXPECT_EQ(choice.Driver, driver) << hint;
+        EXPECT_TRUE(probe.Asked.empty()) << hint;
+    }
+}
+
+TEST(PresenterChoiceOnWindows, TheFirstDriverThatStartsDecides)
+{
+    struct Case {
+        std::map<std::string, GlStrings> Answers;
+        PresenterKind Kind;
+        const char* Driver;
+    };
+    const Case cases[] = {
+        {{{"direct3d11", Geforce}, {"opengl", GeforceGl}}, PresenterKind::Gpu, "direct3d11"},
+        {{{"direct3d11", Warp}, {"opengl", GeforceGl}}, PresenterKind::Cpu, ""},
+        {{{"direct3d", Geforce}}, PresenterKind::Gpu, "direct3d"},
+        {{{"direct3d", Warp}}, PresenterKind::Cpu, ""},
+        {{{"opengl", GeforceGl}}, PresenterKind::Gpu, "opengl"},
+        {{{"opengl", GdiGeneric}}, PresenterKind::Cpu, ""},
+        {{{"opengl", Llvmpipe}}, PresenterKind::Cpu, ""},
+        {{}, PresenterKind::Cpu, ""},
+    };
+    for (const Case& c : cases) {
+        Probe probe{c.Answers, {}};
+        const auto choice = ChoosePresenter("", "windows", std::ref(probe));
+        EXPECT_EQ(choice.Kind, c.Kind) << probe.Asked.size();
+        EXPECT_EQ(choice.Driver, c.Driver) << probe.Asked.size();
+    }
+}
+
+} // namespace
