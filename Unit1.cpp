@@ -33,6 +33,7 @@ void FinalizeUnit1()
 std::string_view TankImageName(std::int32_t trackFrame)
 {
     switch (trackFrame) {
+    // clang-format off
     case 1: case 2: return "t1";
     case 3: case 4: case 5: return "t2";
     case 6: case 7: case 8: return "t3";
@@ -40,6 +41,7 @@ std::string_view TankImageName(std::int32_t trackFrame)
     case 12: case 13: case 14: return "t5";
     case 15: case 16: case 17: case 18: return "t6";
     default: return {};
+        // clang-format on
     }
 }
 
@@ -63,8 +65,7 @@ TForm1::TForm1(TApplication& application) : TForm(application)
     DXDraw1 = std::make_unique<TDXDraw>(p.Display, p.Clock, p.Text, [this] {
         return std::pair<int, int>{ClientWidth, ClientHeight};
     });
-    DXDraw1->Options = {doAllowReboot, doWaitVBlank, doCenter, doDirectX7Mode, doHardware,
-                        doSelectDriver};
+    DXDraw1->Options = {doAllowReboot, doWaitVBlank, doCenter, doDirectX7Mode, doHardware, doSelectDriver};
     // From here on the display sees the form's window messages.
     AddWatcher([this](const WindowMessage& message) {
         switch (message.Kind) {
@@ -77,8 +78,7 @@ TForm1::TForm1(TApplication& application) : TForm(application)
         }
     });
 
-    DXInput1 = std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.Window,
-                                                  Form1KeyAssigns());
+    DXInput1 = std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.Window, Form1KeyAssigns());
     inputHook_ = application.HookMainWindow([this](const WindowMessage& message) {
         if (message.Kind == MessageKind::ActivateApp)
             DXInput1->ApplicationActivated();

@@ -9,6 +9,7 @@ namespace vk = platform::vk;
 
 // The form's stored bytes. Rows past inButton9 hold no key and are left to the
 // zero fill.
+// clang-format off
 constexpr std::uint8_t StoredBytes[input::StoredKeyAssignsSize] = {
     // inUp
     vk::K, 0, 0, 0, vk::Up, 0, 0, 0, vk::Numpad8, 0, 0, 0,
@@ -32,6 +33,7 @@ constexpr std::uint8_t StoredBytes[input::StoredKeyAssignsSize] = {
     // inButton9
     vk::F2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
 } // namespace
 

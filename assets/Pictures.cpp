@@ -1,7 +1,7 @@
 #include "assets/Pictures.h"
 
-#define PROJECT1_PICTURE(name)                                                                     \
-    extern "C" const unsigned char project1_picture_##name[];                                      \
+#define PROJECT1_PICTURE(name)                                                                               \
+    extern "C" const unsigned char project1_picture_##name[];                                                \
     extern "C" const std::uint64_t project1_picture_##name##_size;
 PROJECT1_PICTURE(t1)
 PROJECT1_PICTURE(t2)
@@ -16,8 +16,8 @@ namespace assets {
 
 std::span<const std::uint8_t> StoredPicture(Picture picture)
 {
-#define PROJECT1_SPAN(name)                                                                        \
-    return {project1_picture_##name, static_cast<std::size_t>(project1_picture_##name##_size)}
+#define PROJECT1_SPAN(name)                                                                                  \
+    return { project1_picture_##name, static_cast<std::size_t>(project1_picture_##name##_size) }
     switch (picture) {
     case Picture::t1: PROJECT1_SPAN(t1);
     case Picture::t2: PROJECT1_SPAN(t2);

@@ -30,7 +30,7 @@ enum class MessageKind {
     Size,          // the client area changed size (Width, Height)
     KeyDown,       // Key is the virtual-key code, Alt whether Alt was held
     KeyUp,
-    SurfacesLost,  // the screen's picture resources were lost
+    SurfacesLost, // the screen's picture resources were lost
 };
 
 // Whether the display is initialised, as the active options and the image

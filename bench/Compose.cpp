@@ -95,8 +95,8 @@ struct Floor {
 struct Peer {
     TDirectDrawSurface back = MakeBack();
     TDirectDrawSurface tank = MakeTank();
-    platform::sdl::SdlSoftwareFrame frame{back.Pixels(), tank.Pixels(), tank.Width(), tank.Height(),
-                                          tank.ColorKey(), Heading};
+    platform::sdl::SdlSoftwareFrame frame{back.Pixels(), tank.Pixels(),   tank.Width(),
+                                          tank.Height(), tank.ColorKey(), Heading};
     bool ok = frame.Ok();
     using Texts = platform::sdl::SdlSoftwareFrame::Texts;
 

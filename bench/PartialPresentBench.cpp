@@ -99,9 +99,7 @@ void BM_ShownFrame(benchmark::State& state, Way way)
             else
                 scaler.Scale(frame, 800, out565.data(), outWidth);
             break;
-        case Find:
-            rects += static_cast<long long>(finder.Find(frame, 800).size());
-            break;
+        case Find: rects += static_cast<long long>(finder.Find(frame, 800).size()); break;
         case Whole8888:
             scaler.ScaleRect(frame, 800, {0, 0, outWidth, outHeight}, out8888.data(), outWidth);
             break;

@@ -47,7 +47,8 @@ void BM_Presenters(benchmark::State& state)
             return;
         }
         using platform::sdl::ShowWay;
-        platform::sdl::SdlShowWay cpu(ShowWay::CpuPresenter), gpu(ShowWay::GpuPresenter), usual(ShowWay::UsualSdl);
+        platform::sdl::SdlShowWay cpu(ShowWay::CpuPresenter), gpu(ShowWay::GpuPresenter),
+            usual(ShowWay::UsualSdl);
         if (!cpu.Ok() || !gpu.Ok() || !usual.Ok()) {
             state.SkipWithError("a way of showing cannot be made here");
             return;

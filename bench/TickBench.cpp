@@ -40,7 +40,8 @@ void BM_Tick(benchmark::State& state)
     const platform::Platform real = sdl.Bundle();
     platform::UnpacedDisplay display(real.Display);
     platform::fake::FakeKeyboard keyboard;
-    keyboard.Keys[platform::vk::Up] = keyboard.Keys[platform::vk::Right] = true; // drive and turn: every frame differs
+    // Drive and turn: every frame differs.
+    keyboard.Keys[platform::vk::Up] = keyboard.Keys[platform::vk::Right] = true;
     platform::Platform bundle = real.With(display).With(keyboard);
     {
         ProgramCourse course(bundle, "/usr/bin/Project1");

@@ -42,9 +42,8 @@ TDXDraw::~TDXDraw()
 
 TDXDrawOptions TDXDraw::ActiveOptions() const
 {
-    return initialized_
-               ? display::DeriveActiveOptions(Options, activeAtInit_, DisplayState::Initialized)
-               : display::DeriveActiveOptions(Options, {}, DisplayState::NotInitialized);
+    return initialized_ ? display::DeriveActiveOptions(Options, activeAtInit_, DisplayState::Initialized)
+                        : display::DeriveActiveOptions(Options, {}, DisplayState::NotInitialized);
 }
 
 void TDXDraw::AddListener(IDXDrawListener* listener)
@@ -112,13 +111,12 @@ void TDXDraw::Initialize()
 
             if (active.Contains(doFullScreen)) {
                 display::DisplayModeRequest request{{Display.Width, Display.Height, Display.BitCount()},
-                                                  Display.FixedBitCount,
-                                                  Display.FixedRatio,
-                                                  Display.FixedSize};
-                mode_ = display::ChooseDisplayMode(request, device_.Modes(),
-                                                 [this](const platform::DisplayMode& m) {
-                                                     return device_.SetMode(m);
-                                                 });
+                                                    Display.FixedBitCount,
+                                                    Display.FixedRatio,
+                                                    Display.FixedSize};
+                mode_ = display::ChooseDisplayMode(
+                    request, device_.Modes(),
+                    [this](const platform::DisplayMode& m) { return device_.SetMode(m); });
                 if (!mode_) {
                     char message[96];
                     std::snprintf(message, sizeof message, "Display mode cannot be changed (%dx%d %dbit)",

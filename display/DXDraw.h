@@ -57,8 +57,7 @@ public:
     int SurfaceWidth = 173, SurfaceHeight = 142;
     DXDrawDisplay Display;
     // The requested options. The options in force are ActiveOptions().
-    TDXDrawOptions Options{doAllowReboot, doWaitVBlank, doCenter, doDirectX7Mode, doHardware,
-                           doSelectDriver};
+    TDXDrawOptions Options{doAllowReboot, doWaitVBlank, doCenter, doDirectX7Mode, doHardware, doSelectDriver};
     TColor Color = 0xFF00000F; // clBtnFace
 
     // The options in force: before initialisation they follow Options at once;

@@ -5,8 +5,7 @@
 
 namespace display {
 
-TDXDrawOptions DeriveActiveOptions(TDXDrawOptions requested, TDXDrawOptions active,
-                                   DisplayState state)
+TDXDrawOptions DeriveActiveOptions(TDXDrawOptions requested, TDXDrawOptions active, DisplayState state)
 {
     if (state == DisplayState::Initialized) {
         const TDXDrawOptions live{doWaitVBlank, doStretch, doCenter};
@@ -16,8 +15,8 @@ TDXDrawOptions DeriveActiveOptions(TDXDrawOptions requested, TDXDrawOptions acti
     if (!result.Contains(doFullScreen))
         result = result - TDXDrawOptions{doNoWindowChange, doAllowReboot, doAllowPalette256, doFlip};
     if (!result.Contains(do3D))
-        result = result - TDXDrawOptions{doDirectX7Mode, doRetainedMode, doHardware,
-                                         doSelectDriver, doZBuffer};
+        result =
+            result - TDXDrawOptions{doDirectX7Mode, doRetainedMode, doHardware, doSelectDriver, doZBuffer};
     if (result.Contains(doSystemMemory))
         result.Exclude(doFlip);
     if (result.Contains(doDirectX7Mode))

@@ -84,8 +84,7 @@ namespace display {
 // they follow the requested set with the members that cannot apply dropped;
 // while initialised only doWaitVBlank, doStretch and doCenter follow it and
 // every other member keeps its value in active.
-TDXDrawOptions DeriveActiveOptions(TDXDrawOptions requested, TDXDrawOptions active,
-                                   DisplayState state);
+TDXDrawOptions DeriveActiveOptions(TDXDrawOptions requested, TDXDrawOptions active, DisplayState state);
 
 // The requested full-screen mode and how a substitute may differ from it.
 struct DisplayModeRequest {

@@ -76,8 +76,8 @@ std::uint64_t FramePacer::DueUs(int rateHz, PlatformPacing pacing)
     if (pacing == PlatformPacing::Blocks) {
         if (!refreshKnown_)
             return 0;
-        const std::uint64_t period = (1'000'000 + static_cast<std::uint64_t>(rateHz) - 1) /
-                                     static_cast<std::uint64_t>(rateHz);
+        const std::uint64_t period =
+            (1'000'000 + static_cast<std::uint64_t>(rateHz) - 1) / static_cast<std::uint64_t>(rateHz);
         return TickStartFor(refreshUs_ + period, margin_.Us());
     }
     if (!started_ || rateHz != rateHz_)

@@ -83,8 +83,8 @@ void TKeyboard::Read(bool mayRead)
 
 // ---- the component ---------------------------------------------------------------
 
-TDXInput::TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick,
-                   platform::IWindow& window, StoredKeyAssigns keyAssigns)
+TDXInput::TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick, platform::IWindow& window,
+                   StoredKeyAssigns keyAssigns)
     : Joystick(joystick), Keyboard(keyboard), window_(window)
 {
     Keyboard.Assigns = DecodeKeyAssigns(keyAssigns);

@@ -73,8 +73,8 @@ public:
 class TDXInput {
 public:
     // keyAssigns: the form's stored key table, given to the keyboard.
-    TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick,
-             platform::IWindow& window, StoredKeyAssigns keyAssigns);
+    TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick, platform::IWindow& window,
+             StoredKeyAssigns keyAssigns);
     ~TDXInput();
     TDXInput(const TDXInput&) = delete;
     TDXInput& operator=(const TDXInput&) = delete;

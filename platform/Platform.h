@@ -126,8 +126,7 @@ public:
     virtual void ClearScreen() = 0;
     // Shows the RGB565 picture (pitch in pixels) with its top-left corner at
     // (x, y) of the logical screen; returns false when it could not be shown.
-    virtual bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
-                             int y) = 0;
+    virtual bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) = 0;
     // Whether showing a picture already waits for the display's refresh.
     virtual bool ShowBlocksForRefresh() = 0;
     // The refresh rate in Hz, 0 when unknown.
@@ -224,10 +223,7 @@ struct Platform {
     {
         return {Clock, window, MessageBox, Display, Keyboard, Joystick, Text};
     }
-    Platform With(IMessageBox& box) const
-    {
-        return {Clock, Window, box, Display, Keyboard, Joystick, Text};
-    }
+    Platform With(IMessageBox& box) const { return {Clock, Window, box, Display, Keyboard, Joystick, Text}; }
     Platform With(IDisplayDevice& display) const
     {
         return {Clock, Window, MessageBox, display, Keyboard, Joystick, Text};

@@ -20,8 +20,7 @@ public:
     bool ScreenLost() override { return inner_.ScreenLost(); }
     bool RestoreScreen() override { return inner_.RestoreScreen(); }
     void ClearScreen() override { inner_.ClearScreen(); }
-    bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
-                     int y) override
+    bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override
     {
         return inner_.ShowPicture(pixels, pitch, width, height, x, y);
     }

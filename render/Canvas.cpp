@@ -16,10 +16,7 @@ constexpr std::uint8_t InkThreshold = 128;
 
 } // namespace
 
-TFont::TFont(int pixelsPerInch)
-    : pixelsPerInch_(pixelsPerInch > 0 ? pixelsPerInch : DefaultPixelsPerInch)
-{
-}
+TFont::TFont(int pixelsPerInch) : pixelsPerInch_(pixelsPerInch > 0 ? pixelsPerInch : DefaultPixelsPerInch) {}
 
 int TFont::Height() const
 {

@@ -21,10 +21,7 @@ public:
     std::uint16_t* Pixels() { return pixels_.data(); }
     const std::uint16_t* Pixels() const { return pixels_.data(); }
     std::uint16_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    const std::uint16_t* Row(int y) const
-    {
-        return pixels_.data() + static_cast<std::size_t>(y) * width_;
-    }
+    const std::uint16_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
 
     // Every pixel becomes value.
     void Fill(std::uint16_t value);

@@ -49,9 +49,8 @@ Turn TurnOf(int angle)
 
 } // namespace
 
-void DrawImageRotated(TDirectDrawSurface& dest, const TDirectDrawSurface& src, int x, int y,
-                      int width, int height, double centerX, double centerY, int angle,
-                      Keying keying)
+void DrawImageRotated(TDirectDrawSurface& dest, const TDirectDrawSurface& src, int x, int y, int width,
+                      int height, double centerX, double centerY, int angle, Keying keying)
 {
     if (width <= 0 || height <= 0 || src.Width() <= 0 || src.Height() <= 0)
         return;

@@ -19,8 +19,7 @@ void DrawImage(TDirectDrawSurface& dest, const TDirectDrawSurface& src, int x, i
 // (only angle AND 255 counts) about the point (centerX * width, centerY * height)
 // of the image, which lands on (x, y) of dest. Nearest source pixel, no
 // blending; nothing outside dest is written; keying as for DrawImage.
-void DrawImageRotated(TDirectDrawSurface& dest, const TDirectDrawSurface& src, int x, int y,
-                      int width, int height, double centerX, double centerY, int angle,
-                      Keying keying);
+void DrawImageRotated(TDirectDrawSurface& dest, const TDirectDrawSurface& src, int x, int y, int width,
+                      int height, double centerX, double centerY, int angle, Keying keying);
 
 } // namespace render

@@ -25,14 +25,12 @@ void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int pa
                       Transparent ? render::Keying::SkipColorKey : render::Keying::Opaque);
 }
 
-void TPictureCollectionItem::DrawRotated(TDirectDrawSurface& dest, int x, int y, int width,
-                                         int height, int patternIndex, double centerX,
-                                         double centerY, int angle) const
+void TPictureCollectionItem::DrawRotated(TDirectDrawSurface& dest, int x, int y, int width, int height,
+                                         int patternIndex, double centerX, double centerY, int angle) const
 {
     if (!initialized_ || patternIndex != 0 || patterns_.empty())
         return;
-    render::DrawImageRotated(dest, *patterns_[0].Surface, x, y, width, height, centerX, centerY,
-                             angle,
+    render::DrawImageRotated(dest, *patterns_[0].Surface, x, y, width, height, centerX, centerY, angle,
                              Transparent ? render::Keying::SkipColorKey : render::Keying::Opaque);
 }
 
@@ -50,7 +48,8 @@ void TPictureCollectionItem::Restore(DisplayState display)
     // SystemMemory or not, every surface here lives in main memory.
     std::unique_ptr<TDirectDrawSurface> surface = TryMakeSurface(Picture.Width(), Picture.Height());
     if (!surface)
-        throw EDirectDrawSurfaceError("Surface cannot be made", NoMemoryFor(Picture.Width(), Picture.Height()));
+        throw EDirectDrawSurfaceError("Surface cannot be made",
+                                      NoMemoryFor(Picture.Width(), Picture.Height()));
     render::CopyConverted(Picture.Graphic(), *surface);
     surface->SetColorKey(render::ColorToRgb565(TransparentColor));
     surface_ = std::move(surface);
@@ -68,10 +67,7 @@ void TPictureCollectionItem::Finalize()
 
 namespace {
 
-char Fold(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
 

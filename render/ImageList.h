@@ -66,8 +66,8 @@ public:
     // happens while not loaded, before the first rebuild, or for any pattern
     // index but 0.
     void Draw(TDirectDrawSurface& dest, int x, int y, int patternIndex) const;
-    void DrawRotated(TDirectDrawSurface& dest, int x, int y, int width, int height,
-                     int patternIndex, double centerX, double centerY, int angle) const;
+    void DrawRotated(TDirectDrawSurface& dest, int x, int y, int width, int height, int patternIndex,
+                     double centerX, double centerY, int angle) const;
 
     // ---- called by TDXImageList on the display's reports ----
     // The display has been initialised: the item is loaded, still without a

@@ -17,8 +17,8 @@ public:
     {
         if (n > Left())
             throw EInvalidGraphic("Picture data is cut short: " + std::to_string(n) +
-                                  " more bytes needed at offset " + std::to_string(at_) +
-                                  ", " + std::to_string(Left()) + " left");
+                                  " more bytes needed at offset " + std::to_string(at_) + ", " +
+                                  std::to_string(Left()) + " left");
         const std::span<const std::uint8_t> part = data_.subspan(at_, n);
         at_ += n;
         return part;
@@ -53,8 +53,7 @@ TDIB TDIB::ReadStored(std::span<const std::uint8_t> data)
 
     const std::uint32_t headerSize = in.U32();
     if (headerSize != 40)
-        throw EInvalidGraphic("Bitmap header size " + std::to_string(headerSize) +
-                              " is not 40");
+        throw EInvalidGraphic("Bitmap header size " + std::to_string(headerSize) + " is not 40");
     const std::int32_t width = in.I32();
     const std::int32_t height = in.I32();
     const std::uint16_t planes = in.U16();
@@ -82,20 +81,18 @@ TDIB TDIB::ReadStored(std::span<const std::uint8_t> data)
         throw EInvalidGraphic("Bitmap height is 0");
     const std::int64_t rows = height > 0 ? std::int64_t{height} : -std::int64_t{height};
     if (width > MaxSide || rows > MaxSide)
-        throw EInvalidGraphic("Bitmap of " + std::to_string(width) + " x " +
-                              std::to_string(rows) + " pixels is too large");
+        throw EInvalidGraphic("Bitmap of " + std::to_string(width) + " x " + std::to_string(rows) +
+                              " pixels is too large");
 
     const std::int64_t rowBytes = std::int64_t{width} * 3;
     const std::int64_t stride = (rowBytes + 3) & ~std::int64_t{3};
     const std::int64_t expected = stride * rows;
     if (sizeImage != expected)
-        throw EInvalidGraphic("Bitmap data size " + std::to_string(sizeImage) +
-                              " does not match " + std::to_string(rows) + " rows of " +
-                              std::to_string(stride) + " bytes");
+        throw EInvalidGraphic("Bitmap data size " + std::to_string(sizeImage) + " does not match " +
+                              std::to_string(rows) + " rows of " + std::to_string(stride) + " bytes");
     if (in.Left() > static_cast<std::uint64_t>(expected))
-        throw EInvalidGraphic("Bitmap rows do not match their length: " +
-                              std::to_string(in.Left()) + " bytes of rows, " +
-                              std::to_string(expected) + " expected");
+        throw EInvalidGraphic("Bitmap rows do not match their length: " + std::to_string(in.Left()) +
+                              " bytes of rows, " + std::to_string(expected) + " expected");
     const auto stored = in.Take(static_cast<std::size_t>(expected));
 
     TDIB dib;

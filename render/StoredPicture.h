@@ -31,10 +31,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Row y (0 = top) as width x 3 bytes: blue, green, red.
-    const std::uint8_t* Row(int y) const
-    {
-        return pixels_.data() + static_cast<std::size_t>(y) * width_ * 3;
-    }
+    const std::uint8_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_ * 3; }
     // The pixel at (x, y) as $00BBGGRR.
     TColor Pixel(int x, int y) const
     {

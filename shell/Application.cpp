@@ -10,8 +10,7 @@ std::string ApplicationTitleFor(std::string_view programPath)
 {
     // Windows paths separate folders with either slash.
     const auto slash = programPath.find_last_of("/\\");
-    std::string_view name =
-        slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+    std::string_view name = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
     name = name.substr(0, name.find('.'));
     std::string title(name);
     for (std::size_t i = 1; i < title.size(); ++i)
@@ -114,9 +113,7 @@ void TApplication::Dispatch(const platform::Event& event)
 {
     using platform::EventKind;
     switch (event.Kind) {
-    case EventKind::FocusGained:
-        CameToFront();
-        return;
+    case EventKind::FocusGained: CameToFront(); return;
     case EventKind::FocusLost:
         inFront_ = false;
         SetActive(false);
@@ -131,30 +128,18 @@ void TApplication::Dispatch(const platform::Event& event)
         else
             Terminate();
         return;
-    default:
-        break;
+    default: break;
     }
     if (!mainForm_)
         return;
     WindowMessage message;
     switch (event.Kind) {
-    case EventKind::KeyDown:
-        message = {MessageKind::KeyDown, event.Key, event.Alt};
-        break;
-    case EventKind::KeyUp:
-        message = {MessageKind::KeyUp, event.Key, event.Alt};
-        break;
-    case EventKind::Repaint:
-        message = {MessageKind::Paint};
-        break;
-    case EventKind::Resized:
-        message = {MessageKind::Size, 0, false, event.Width, event.Height};
-        break;
-    case EventKind::SurfacesLost:
-        message = {MessageKind::SurfacesLost};
-        break;
-    default:
-        return;
+    case EventKind::KeyDown: message = {MessageKind::KeyDown, event.Key, event.Alt}; break;
+    case EventKind::KeyUp: message = {MessageKind::KeyUp, event.Key, event.Alt}; break;
+    case EventKind::Repaint: message = {MessageKind::Paint}; break;
+    case EventKind::Resized: message = {MessageKind::Size, 0, false, event.Width, event.Height}; break;
+    case EventKind::SurfacesLost: message = {MessageKind::SurfacesLost}; break;
+    default: return;
     }
     mainForm_->Dispatch(message);
 }

@@ -90,8 +90,7 @@ void TForm::WndProc(const WindowMessage& message)
         ClientWidth = message.Width;
         ClientHeight = message.Height;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -101,4 +100,3 @@ int TForm::AddWatcher(Watcher watcher)
     watchers_.emplace(handle, std::move(watcher));
     return handle;
 }
-

@@ -9,8 +9,7 @@ Step StepFor(std::int32_t angle, std::int32_t speed)
     // The multiplication comes first, then the division; long double keeps the
     // extended precision the constants were tuned with.
     const long double r = (static_cast<long double>(angle) * 1.41L) / 57.32L;
-    return {static_cast<std::int32_t>(std::sin(r) * speed),
-            static_cast<std::int32_t>(std::cos(r) * speed)};
+    return {static_cast<std::int32_t>(std::sin(r) * speed), static_cast<std::int32_t>(std::cos(r) * speed)};
 }
 
 void FirstRun(TankState& tank)
@@ -30,10 +29,7 @@ void Turn(TankState& tank, const Directions& input)
         tank.Angle -= 3;
 }
 
-void AdvanceTrack(TankState& tank)
-{
-    tank.TrackFrame = tank.TrackFrame == 18 ? 1 : tank.TrackFrame + 1;
-}
+void AdvanceTrack(TankState& tank) { tank.TrackFrame = tank.TrackFrame == 18 ? 1 : tank.TrackFrame + 1; }
 
 namespace {
 // The track advances and the step is worked out from the current heading.

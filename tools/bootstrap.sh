@@ -36,7 +36,7 @@ case "$mode" in
 package) packages+=("${package_tools[@]}") ;;
 windows) packages+=("${windows_tools[@]}") ;;
 test | quick)
-    packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+    packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
         xvfb openbox xdotool x11-utils x11-apps libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
         valgrind sway grim python3 "${package_tools[@]}" lintian desktop-file-utils appstream man-db)
     [ "$mode" = test ] && packages+=("${windows_tools[@]}" wine64 wine)

@@ -120,8 +120,7 @@ public:
                 if (event.type != eventBase_ + XDamageNotify)
                     continue;
                 const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                return Notice{{d.area.x, d.area.y, d.area.x + d.area.width, d.area.y + d.area.height},
-                              at};
+                return Notice{{d.area.x, d.area.y, d.area.x + d.area.width, d.area.y + d.area.height}, at};
             }
             const auto now = Clock::now();
             if (now >= deadline)
@@ -156,13 +155,11 @@ private:
 std::vector<char> ReadWatched(Display* display)
 {
     XImage* image = XGetImage(display, DefaultRootWindow(display), Watched.Left, Watched.Top,
-                              Watched.Right - Watched.Left, Watched.Bottom - Watched.Top, AllPlanes,
-                              ZPixmap);
+                              Watched.Right - Watched.Left, Watched.Bottom - Watched.Top, AllPlanes, ZPixmap);
     if (!image)
         throw std::runtime_error("the screen cannot be read back");
-    std::vector<char> pixels(image->data,
-                             image->data + static_cast<std::size_t>(image->bytes_per_line) *
-                                               static_cast<std::size_t>(image->height));
+    std::vector<char> pixels(image->data, image->data + static_cast<std::size_t>(image->bytes_per_line) *
+                                                            static_cast<std::size_t>(image->height));
     XDestroyImage(image);
     return pixels;
 }
@@ -192,7 +189,7 @@ struct Result {
     bool Ok = false;
     std::string Error;
     std::vector<double> SamplesMs;
-    int Missed = 0; // presses that changed nothing within the time
+    int Missed = 0;          // presses that changed nothing within the time
     int FramesPerSecond = 0; // damage notices over the centre in a second at rest
 };
 
@@ -358,9 +355,8 @@ std::string Fixed(double v)
 void PrintText(const Options& options, const std::vector<Result>& results)
 {
     std::cout << "key-to-screen latency: " << options.Presses << " presses of " << options.Key
-              << " at random moments (gaps " << options.GapMinMs << "-" << options.GapMaxMs
-              << " ms, seed " << options.Seed << "), Xvfb " << ScreenWidth << "x" << ScreenHeight
-              << "\n";
+              << " at random moments (gaps " << options.GapMinMs << "-" << options.GapMaxMs << " ms, seed "
+              << options.Seed << "), Xvfb " << ScreenWidth << "x" << ScreenHeight << "\n";
     for (const Result& r : results) {
         std::cout << r.Name << " (" << r.Path << "): ";
         if (!r.Ok) {
@@ -401,13 +397,12 @@ void PrintJson(const Options& options, const std::vector<Result>& results)
               << options.GapMaxMs << "], \"runs\": [";
     for (std::size_t i = 0; i < results.size(); ++i) {
         const Result& r = results[i];
-        std::cout << (i ? ", " : "") << "{\"name\": " << Quoted(r.Name) << ", \"path\": "
-                  << Quoted(r.Path);
+        std::cout << (i ? ", " : "") << "{\"name\": " << Quoted(r.Name) << ", \"path\": " << Quoted(r.Path);
         if (r.Ok) {
             std::cout << ", \"median_ms\": " << Fixed(Median(r.SamplesMs))
                       << ", \"p90_ms\": " << Fixed(Percentile(r.SamplesMs, 90))
-                      << ", \"missed\": " << r.Missed
-                      << ", \"frames_per_second\": " << r.FramesPerSecond << ", \"samples_ms\": [";
+                      << ", \"missed\": " << r.Missed << ", \"frames_per_second\": " << r.FramesPerSecond
+                      << ", \"samples_ms\": [";
             for (std::size_t j = 0; j < r.SamplesMs.size(); ++j)
                 std::cout << (j ? ", " : "") << Fixed(r.SamplesMs[j]);
             std::cout << "]";
@@ -419,11 +414,10 @@ void PrintJson(const Options& options, const std::vector<Result>& results)
     std::cout << "]}\n";
 }
 
-const char* Usage =
-    "usage: project1_latency --program PATH [--reference PATH] [--presses N] [--seed N]\n"
-    "                        [--key KEYSYM[,KEYSYM...]] [--gaps MIN-MAX] [--json]\n"
-    "Measures key-to-screen latency of each program on its own 800x600 Xvfb.\n"
-    "Several keys are pressed in turn (Up,Down keeps a driving tank near the centre).\n";
+const char* Usage = "usage: project1_latency --program PATH [--reference PATH] [--presses N] [--seed N]\n"
+                    "                        [--key KEYSYM[,KEYSYM...]] [--gaps MIN-MAX] [--json]\n"
+                    "Measures key-to-screen latency of each program on its own 800x600 Xvfb.\n"
+                    "Several keys are pressed in turn (Up,Down keeps a driving tank near the centre).\n";
 
 std::optional<Options> Parse(int argc, char** argv)
 {
@@ -475,8 +469,8 @@ std::optional<Options> Parse(int argc, char** argv)
         } else if (arg == "--gaps") {
             const auto dash = value.find('-');
             const auto low = number(value.substr(0, dash), 50, 60000);
-            const auto high = dash == std::string::npos ? std::nullopt
-                                                        : number(value.substr(dash + 1), 50, 60000);
+            const auto high =
+                dash == std::string::npos ? std::nullopt : number(value.substr(dash + 1), 50, 60000);
             if (!low || !high || *low > *high) {
                 std::cerr << "project1_latency: --gaps wants MIN-MAX in ms (50 or more)\n";
                 return std::nullopt;
@@ -529,7 +523,7 @@ int main(int argc, char** argv)
         std::cerr << Usage;
         return 2;
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     for (const int sig : {SIGINT, SIGTERM, SIGHUP})

@@ -157,8 +157,7 @@ bool FakeDisplay::RestoreScreen()
 
 void FakeDisplay::ClearScreen() { ++Clears; }
 
-bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
-                              int y)
+bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)
 {
     if (FailShow || Lost) {
         lastFailure_ = Lost ? "the screen is lost" : Cause;

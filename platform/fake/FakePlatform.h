@@ -106,8 +106,7 @@ public:
     bool ScreenLost() override { return Lost; }
     bool RestoreScreen() override;
     void ClearScreen() override;
-    bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
-                     int y) override;
+    bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
     bool ShowBlocksForRefresh() override { return Blocks; }
     int RefreshRate() override { return Refresh; }
     int PixelsPerInch() override { return Ppi; }

@@ -25,8 +25,8 @@ namespace platform::sdl {
 
 class ChangeFinder {
 public:
-    static constexpr int TileWidth = 16;  // pixels: 32 bytes of a row
-    static constexpr int BandHeight = 8;  // rows
+    static constexpr int TileWidth = 16; // pixels: 32 bytes of a row
+    static constexpr int BandHeight = 8; // rows
     static constexpr std::size_t MaxRects = 8;
 
     // For pictures of width x height (each at least 1).

@@ -83,7 +83,8 @@ std::optional<GlStrings> ProbeGl(std::string_view driver)
     return strings;
 }
 
-GpuPresenter::GpuPresenter(std::string driver, IClock& clock, int refreshHz, std::function<bool(GpuStep)> refuse)
+GpuPresenter::GpuPresenter(std::string driver, IClock& clock, int refreshHz,
+                           std::function<bool(GpuStep)> refuse)
     : driver_(std::move(driver)), vsync_(clock, refreshHz), refuse_(std::move(refuse))
 {
 }
@@ -109,7 +110,8 @@ bool GpuPresenter::Make(SDL_Window* window, int width, int height)
     }
     renderer_ = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info;
-    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+        (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
         Release(window);
         return false;
     }
@@ -134,7 +136,8 @@ bool GpuPresenter::Make(SDL_Window* window, int width, int height)
     }
     uploadWhole_ = true;
     vsync_.Reset(0);
-    if (SDL_DisplayMode mode; SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0)
+    if (SDL_DisplayMode mode;
+        SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0)
         vsync_.Reset(mode.refresh_rate);
     // Where the driver took no swap interval, SDL says vsync all the same and
     // only sleeps a rounded period after each present: a pace tied to
@@ -239,7 +242,8 @@ ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch, const std:
 
     SDL_Texture* last = texture_;
     if (target_) {
-        if (SDL_SetRenderTarget(renderer_, target_) != 0 || SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
+        if (SDL_SetRenderTarget(renderer_, target_) != 0 ||
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
             SDL_SetRenderTarget(renderer_, nullptr);
             return ShowResult::NotShown;
         }

@@ -56,7 +56,8 @@ public:
     // `changed`: the rectangles of the logical screen that differ from the
     // picture shown before; only those need to be brought up to date unless
     // a whole repaint is due.
-    virtual ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) = 0;
+    virtual ShowResult Show(const std::uint16_t* pixels, int pitch,
+                            const std::vector<PixelRect>& changed) = 0;
     // The screen may not hold the last picture: the next Show repaints it
     // all, bars included.
     virtual void Invalidate() = 0;

@@ -55,7 +55,8 @@ bool IsGlDriver(std::string_view driver);
 //    rasteriser takes the CPU presenter (it is slower there than our own
 //    scaling), anything else the GPU presenter. No GL at all: CPU.
 // probe returns nothing when that driver cannot be started.
-PresenterChoice ChoosePresenter(std::string_view renderDriverHint, std::string_view videoDriver,
-                                const std::function<std::optional<GlStrings>(std::string_view driver)>& probe);
+PresenterChoice ChoosePresenter(
+    std::string_view renderDriverHint, std::string_view videoDriver,
+    const std::function<std::optional<GlStrings>(std::string_view driver)>& probe);
 
 } // namespace platform::sdl

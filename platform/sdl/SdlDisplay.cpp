@@ -14,10 +14,9 @@ namespace {
 
 // Sizes offered beside the desktop's and the display's own.
 constexpr DisplayMode UsualModes[] = {
-    {320, 240, 16},   {640, 400, 16},   {640, 480, 16},   {800, 600, 16},   {1024, 768, 16},
-    {1152, 864, 16},  {1280, 720, 16},  {1280, 800, 16},  {1280, 960, 16},  {1280, 1024, 16},
-    {1366, 768, 16},  {1400, 1050, 16}, {1600, 900, 16},  {1600, 1200, 16}, {1680, 1050, 16},
-    {1920, 1080, 16}, {1920, 1200, 16},
+    {320, 240, 16},  {640, 400, 16},   {640, 480, 16},   {800, 600, 16},   {1024, 768, 16},  {1152, 864, 16},
+    {1280, 720, 16}, {1280, 800, 16},  {1280, 960, 16},  {1280, 1024, 16}, {1366, 768, 16},  {1400, 1050, 16},
+    {1600, 900, 16}, {1600, 1200, 16}, {1680, 1050, 16}, {1920, 1080, 16}, {1920, 1200, 16},
 };
 constexpr int MaxSide = 16384;
 
@@ -79,8 +78,8 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
     SDL_Window* window = Window();
     if (!window)
         return Fail("there is no window");
-    const std::string name =
-        std::to_string(mode.Width) + "x" + std::to_string(mode.Height) + " " + std::to_string(mode.BitCount) + "bit";
+    const std::string name = std::to_string(mode.Width) + "x" + std::to_string(mode.Height) + " " +
+                             std::to_string(mode.BitCount) + "bit";
     if (mode.BitCount != 16)
         return Fail(name + ": only 16-bit modes are offered");
     if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
@@ -223,8 +222,7 @@ bool SdlDisplay::Present(const std::uint16_t* pixels, int pitch)
     return true;
 }
 
-bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
-                             int y)
+bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)
 {
     if (lost_)
         return Fail("the screen is lost");
@@ -252,7 +250,8 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
             pixels + static_cast<std::size_t>(top - y) * pitch + static_cast<std::size_t>(left - x);
         for (long long row = top; row < bottom; ++row)
             std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + left],
-                        from + static_cast<std::size_t>(row - top) * pitch, static_cast<std::size_t>(right - left) * 2);
+                        from + static_cast<std::size_t>(row - top) * pitch,
+                        static_cast<std::size_t>(right - left) * 2);
     }
     return Present(logical_.data(), screenWidth_);
 }
@@ -266,7 +265,10 @@ std::optional<PresenterKind> SdlDisplay::ActivePresenter() const
     return presenter_->Kind();
 }
 
-SDL_Rect SdlDisplay::PictureRect() const { return presenter_ ? presenter_->PictureRect() : SDL_Rect{0, 0, 0, 0}; }
+SDL_Rect SdlDisplay::PictureRect() const
+{
+    return presenter_ ? presenter_->PictureRect() : SDL_Rect{0, 0, 0, 0};
+}
 
 int SdlDisplay::RefreshRate()
 {

@@ -50,8 +50,7 @@ public:
     bool ScreenLost() override { return lost_; }
     bool RestoreScreen() override;
     void ClearScreen() override;
-    bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x,
-                     int y) override;
+    bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
     // True only while the presents are seen to wait for the refresh (the GPU
     // presenter measures it); the CPU presenter never asks for vsync.
     bool ShowBlocksForRefresh() override;

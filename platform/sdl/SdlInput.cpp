@@ -13,6 +13,7 @@ namespace platform::sdl {
 namespace {
 
 // Physical key -> Windows virtual-key code, for the keys of a usual keyboard.
+// clang-format off
 constexpr std::pair<SDL_Scancode, std::uint8_t> KeyPairs[] = {
     {SDL_SCANCODE_A, vk::A}, {SDL_SCANCODE_B, vk::B}, {SDL_SCANCODE_C, vk::C},
     {SDL_SCANCODE_D, vk::D}, {SDL_SCANCODE_E, vk::E}, {SDL_SCANCODE_F, vk::F},
@@ -69,6 +70,7 @@ constexpr std::pair<SDL_Scancode, std::uint8_t> KeyPairs[] = {
     {SDL_SCANCODE_LGUI, vk::LWin}, {SDL_SCANCODE_RCTRL, vk::RControl}, {SDL_SCANCODE_RSHIFT, vk::RShift},
     {SDL_SCANCODE_RALT, vk::RMenu}, {SDL_SCANCODE_RGUI, vk::RWin},
 };
+// clang-format on
 
 constexpr auto VirtualKeys = [] {
     std::array<std::uint8_t, SDL_NUM_SCANCODES> table{};
@@ -76,7 +78,6 @@ constexpr auto VirtualKeys = [] {
         table[scancode] = vk;
     return table;
 }();
-
 
 } // namespace
 
@@ -174,10 +175,7 @@ void SdlJoystick::Close()
     axes_ = buttons_ = 0;
 }
 
-bool SdlJoystick::IsAttached()
-{
-    return joystick_ && SDL_JoystickGetAttached(joystick_) == SDL_TRUE;
-}
+bool SdlJoystick::IsAttached() { return joystick_ && SDL_JoystickGetAttached(joystick_) == SDL_TRUE; }
 
 bool SdlJoystick::Read(JoystickState& state)
 {

@@ -89,7 +89,9 @@ SdlPlatform::SdlPlatform(const std::string& appName)
     // explicit renderer index ignores SDL's own hint, so it is read here.
     const char* renderHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
 #ifdef _WIN32
-    const auto probe = [](std::string_view gpu) { return IsGlDriver(gpu) ? ProbeGl(gpu) : ProbeDirect3D(gpu); };
+    const auto probe = [](std::string_view gpu) {
+        return IsGlDriver(gpu) ? ProbeGl(gpu) : ProbeDirect3D(gpu);
+    };
     // Windows gives the window's own surface without GL (GDI).
     const bool surfaceNeedsGl = false;
 #else
@@ -97,7 +99,8 @@ SdlPlatform::SdlPlatform(const std::string& appName)
     const bool surfaceNeedsGl = !windowless && std::strcmp(driver, "x11") != 0;
 #endif
     const PresenterChoice choice = ChoosePresenter(renderHint ? renderHint : "", driver, probe);
-    services_ = std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
+    services_ =
+        std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
     const bool gpuOnGl = choice.Kind == PresenterKind::Gpu && IsGlDriver(choice.Driver);
     services_->Window.SetForGl(gpuOnGl || surfaceNeedsGl);
     ok_ = true;

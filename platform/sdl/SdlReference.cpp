@@ -61,8 +61,8 @@ struct SdlSoftwareFrame::State {
 
 static const char* const kTexts[2] = {"41", "fps:60"};
 
-SdlSoftwareFrame::SdlSoftwareFrame(const std::uint16_t* back, const std::uint16_t* tank,
-                                   int tankWidth, int tankHeight, std::uint16_t key, int heading)
+SdlSoftwareFrame::SdlSoftwareFrame(const std::uint16_t* back, const std::uint16_t* tank, int tankWidth,
+                                   int tankHeight, std::uint16_t key, int heading)
     : state_(std::make_unique<State>())
 {
     State& s = *state_;
@@ -202,15 +202,16 @@ SdlShowWay::SdlShowWay(ShowWay way) : state_(std::make_unique<State>())
     if (way == ShowWay::UsualSdl) {
         SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
-        s.texture = s.renderer ? SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                                   Width, Height)
+        s.texture = s.renderer ? SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565,
+                                                   SDL_TEXTUREACCESS_STREAMING, Width, Height)
                                : nullptr;
         s.ok = s.texture && SDL_RenderSetLogicalSize(s.renderer, Width, Height) == 0;
         return;
     }
     const PresenterKind kind = way == ShowWay::CpuPresenter ? PresenterKind::Cpu : PresenterKind::Gpu;
-    s.display = std::make_unique<SdlDisplay>([window = s.window] { return window; },
-                                             PresenterChoice{kind, kind == PresenterKind::Gpu ? "opengl" : ""});
+    s.display =
+        std::make_unique<SdlDisplay>([window = s.window] { return window; },
+                                     PresenterChoice{kind, kind == PresenterKind::Gpu ? "opengl" : ""});
     s.ok = s.display->Open() == OpenResult::Ok && s.display->SetMode({Width, Height, 16}) &&
            s.display->MakeScreen() && s.display->ActivePresenter() == kind;
 }

@@ -18,8 +18,8 @@ namespace platform::sdl {
 class SdlSoftwareFrame {
 public:
     // back is 800x600, tank tankWidth x tankHeight, both RGB565 without padding.
-    SdlSoftwareFrame(const std::uint16_t* back, const std::uint16_t* tank, int tankWidth,
-                     int tankHeight, std::uint16_t key, int heading);
+    SdlSoftwareFrame(const std::uint16_t* back, const std::uint16_t* tank, int tankWidth, int tankHeight,
+                     std::uint16_t key, int heading);
     ~SdlSoftwareFrame();
     SdlSoftwareFrame(const SdlSoftwareFrame&) = delete;
     SdlSoftwareFrame& operator=(const SdlSoftwareFrame&) = delete;

@@ -18,8 +18,7 @@ namespace {
 void SetProgramIcon(SDL_Window* window)
 {
     const auto icon = assets::WindowIcon();
-    SDL_Surface* surface =
-        SDL_LoadBMP_RW(SDL_RWFromConstMem(icon.data(), static_cast<int>(icon.size())), 1);
+    SDL_Surface* surface = SDL_LoadBMP_RW(SDL_RWFromConstMem(icon.data(), static_cast<int>(icon.size())), 1);
     if (!surface)
         return;
     SDL_SetWindowIcon(window, surface);
@@ -61,11 +60,11 @@ bool SdlWindow::Create(const WindowSettings& settings)
         flags |= SDL_WINDOW_BORDERLESS;
     SDL_ClearError();
     if (forGl_)
-        window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
-                                   settings.ClientWidth, settings.ClientHeight, flags | SDL_WINDOW_OPENGL);
+        window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top, settings.ClientWidth,
+                                   settings.ClientHeight, flags | SDL_WINDOW_OPENGL);
     if (!window_)
-        window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top,
-                                   settings.ClientWidth, settings.ClientHeight, flags);
+        window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top, settings.ClientWidth,
+                                   settings.ClientHeight, flags);
     if (!window_) {
         lastFailure_ = SdlFailure("the window cannot be made");
         return false;
@@ -146,9 +145,7 @@ void SdlWindow::WaitEventTimeout(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
 bool SdlWindow::Translate(const SDL_Event& in, Event& out)
 {
     switch (in.type) {
-    case SDL_QUIT:
-        out = Event{EventKind::Quit};
-        return true;
+    case SDL_QUIT: out = Event{EventKind::Quit}; return true;
     case SDL_RENDER_TARGETS_RESET:
         // Only what render targets held is gone: drawing the frame again,
         // whole, fills them anew.
@@ -174,9 +171,7 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         if (in.window.windowID != windowId_)
             return false;
         switch (in.window.event) {
-        case SDL_WINDOWEVENT_SHOWN:
-            out = Event{EventKind::Shown};
-            return true;
+        case SDL_WINDOWEVENT_SHOWN: out = Event{EventKind::Shown}; return true;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (reportedFocus_)
                 return false;
@@ -190,9 +185,7 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
             reportedFocus_ = false;
             out = Event{EventKind::FocusLost};
             return true;
-        case SDL_WINDOWEVENT_CLOSE:
-            out = Event{EventKind::CloseRequest};
-            return true;
+        case SDL_WINDOWEVENT_CLOSE: out = Event{EventKind::CloseRequest}; return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             ScreenStale();
             out = Event{EventKind::Repaint};
@@ -201,19 +194,17 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
             ScreenStale();
             out = Event{EventKind::Repaint};
             return true;
-        default:
-            return false;
+        default: return false;
         }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 bool SdlMessageBox::ShowError(const std::string& text, const std::string& caption)
 {
     SDL_ClearError();
-    const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(),
-                                               window_.Handle());
+    const int shown =
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window_.Handle());
     if (shown != 0)
         lastFailure_ = SdlFailure("the message box cannot be shown");
     window_.ResyncFocusAfterModal();

@@ -42,7 +42,8 @@ template <class T>
 inline T Mix(T a, T b, T w)
 {
     const T red = static_cast<T>(Blend<T>(static_cast<T>(a >> 11), static_cast<T>(b >> 11), w) << 11);
-    const T green = static_cast<T>(Blend<T>(static_cast<T>(a & 0x07E0), static_cast<T>(b & 0x07E0), w) & 0x07E0);
+    const T green =
+        static_cast<T>(Blend<T>(static_cast<T>(a & 0x07E0), static_cast<T>(b & 0x07E0), w) & 0x07E0);
     const T blue = Blend<T>(static_cast<T>(a & 0x001F), static_cast<T>(b & 0x001F), w);
     return static_cast<T>(red | green | blue);
 }
@@ -269,8 +270,8 @@ void SharpScaler::ScaleRect(const std::uint16_t* source, int sourcePitch, const 
 }
 
 template <class Pixel>
-void SharpScaler::ScaleInto(const std::uint16_t* source, int sourcePitch, const PixelRect& outRect, Pixel* out,
-                            int outPitch)
+void SharpScaler::ScaleInto(const std::uint16_t* source, int sourcePitch, const PixelRect& outRect,
+                            Pixel* out, int outPitch)
 {
     const PixelRect r = ClipTo(outRect, OutWidth(), OutHeight());
     if (r.Empty() || !source || !out)
@@ -296,7 +297,8 @@ void SharpScaler::ScaleInto(const std::uint16_t* source, int sourcePitch, const 
         const Tap t = rows_[static_cast<std::size_t>(y)];
         Pixel* line = out + static_cast<std::size_t>(y) * outPitch + span.Out0;
         const std::uint16_t* a = ScaledRow(source, sourcePitch, t.First, span) + span.Out0;
-        const std::uint16_t* b = t.Weight == 0 ? nullptr : ScaledRow(source, sourcePitch, t.First + 1, span) + span.Out0;
+        const std::uint16_t* b =
+            t.Weight == 0 ? nullptr : ScaledRow(source, sourcePitch, t.First + 1, span) + span.Out0;
         if constexpr (sizeof(Pixel) == 2) {
             if (b)
                 MixRows(a, b, static_cast<std::uint16_t>(t.Weight), line, n);
@@ -331,7 +333,8 @@ void ExpandToXrgb8888(const std::uint16_t* in, std::uint32_t* out, std::size_t n
     for (; j < n; ++j) {
         const std::uint32_t p = in[j];
         const std::uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        out[j] = 0xFF000000u | ((r * 1053) >> 7) << 16 | ((g << 2) + ((g * 43) >> 10)) << 8 | ((b * 1053) >> 7);
+        out[j] =
+            0xFF000000u | ((r * 1053) >> 7) << 16 | ((g << 2) + ((g * 43) >> 10)) << 8 | ((b * 1053) >> 7);
     }
 }
 

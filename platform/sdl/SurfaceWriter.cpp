@@ -14,8 +14,8 @@ Way WayFor(const SDL_Surface* surface)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(surface->pixels);
     const Uint32 format = surface->format->format;
-    if ((format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) && surface->pitch % 4 == 0 &&
-        address % 4 == 0)
+    if ((format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+        surface->pitch % 4 == 0 && address % 4 == 0)
         return Way::Wide;
     if (format == SDL_PIXELFORMAT_RGB565 && surface->pitch % 2 == 0 && address % 2 == 0)
         return Way::Narrow;
@@ -29,8 +29,8 @@ bool SurfaceWriter::Write(SDL_Surface* surface, const PixelRect& dest, const Pic
 {
     written_.clear();
     if (!surface || !surface->format || !picture.Pixels || picture.Width <= 0 || picture.Height <= 0 ||
-        picture.Pitch < picture.Width || dest.Empty() || dest.X < 0 || dest.Y < 0 || dest.Right() > surface->w ||
-        dest.Bottom() > surface->h) {
+        picture.Pitch < picture.Width || dest.Empty() || dest.X < 0 || dest.Y < 0 ||
+        dest.Right() > surface->w || dest.Bottom() > surface->h) {
         whole_ = true;
         return false;
     }
@@ -85,7 +85,8 @@ bool SurfaceWriter::Write(SDL_Surface* surface, const PixelRect& dest, const Pic
 bool SurfaceWriter::WriteRect(SDL_Surface* surface, const PixelRect& dest, const Picture& picture,
                               const PixelRect& out)
 {
-    auto* origin = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(dest.Y) * surface->pitch +
+    auto* origin = static_cast<std::uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(dest.Y) * surface->pitch +
                    static_cast<std::ptrdiff_t>(dest.X) * surface->format->BytesPerPixel;
     switch (WayFor(surface)) {
     case Way::Wide:
@@ -96,8 +97,7 @@ bool SurfaceWriter::WriteRect(SDL_Surface* surface, const PixelRect& dest, const
         scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, reinterpret_cast<std::uint16_t*>(origin),
                            surface->pitch / 2);
         return true;
-    case Way::Converted:
-        break;
+    case Way::Converted: break;
     }
     // Scaled in RGB565 into a buffer of the layout's size, then converted.
     converted_.resize(static_cast<std::size_t>(dest.Width) * dest.Height);
@@ -113,7 +113,8 @@ bool SurfaceWriter::Send(SDL_Window* window)
 {
     if (written_.empty())
         return true;
-    if (!window || SDL_UpdateWindowSurfaceRects(window, written_.data(), static_cast<int>(written_.size())) != 0) {
+    if (!window ||
+        SDL_UpdateWindowSurfaceRects(window, written_.data(), static_cast<int>(written_.size())) != 0) {
         whole_ = true;
         return false;
     }

@@ -45,15 +45,15 @@ struct KeyRun {
 inline const std::vector<KeyRun>& RecordedDrive()
 {
     static const std::vector<KeyRun> drive = {
-        {5, {}},                        // standing at the start
-        {70, {VkUp}},                   // up and wholly off the top edge
-        {70, {VkDown}},                 // and back, in reverse
-        {90, {VkUp, VkRight}},          // a circle, turning right through 258 to 0
-        {40, {VkK}},                    // straight on
-        {90, {VkDown, VkLeft}},         // backwards, turning left through -258 to 0
-        {30, {VkLeft, VkRight}},        // both turns: standing
-        {20, {VkUp, VkDown}},           // both directions: standing, treads running
-        {25, {VkNumpad8, VkNumpad6}},   // the keypad
+        {5, {}},                      // standing at the start
+        {70, {VkUp}},                 // up and wholly off the top edge
+        {70, {VkDown}},               // and back, in reverse
+        {90, {VkUp, VkRight}},        // a circle, turning right through 258 to 0
+        {40, {VkK}},                  // straight on
+        {90, {VkDown, VkLeft}},       // backwards, turning left through -258 to 0
+        {30, {VkLeft, VkRight}},      // both turns: standing
+        {20, {VkUp, VkDown}},         // both directions: standing, treads running
+        {25, {VkNumpad8, VkNumpad6}}, // the keypad
     };
     return drive;
 }
@@ -211,13 +211,11 @@ inline void PutStatusLine(Frame& f, const std::string& angleText, std::int32_t f
 }
 
 // Compares rows [top, bottom) of a shown picture with the expected one.
-inline ::testing::AssertionResult SameRows(const Frame& shown, const Frame& expected, int top,
-                                           int bottom)
+inline ::testing::AssertionResult SameRows(const Frame& shown, const Frame& expected, int top, int bottom)
 {
     if (shown.Width != expected.Width || shown.Height != expected.Height)
         return ::testing::AssertionFailure() << "shown " << shown.Width << "x" << shown.Height
-                                             << ", expected " << expected.Width << "x"
-                                             << expected.Height;
+                                             << ", expected " << expected.Width << "x" << expected.Height;
     int wrong = 0;
     int firstX = -1, firstY = -1;
     for (int y = top; y < bottom; ++y)
@@ -230,8 +228,7 @@ inline ::testing::AssertionResult SameRows(const Frame& shown, const Frame& expe
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << wrong << " pixels differ, the first at (" << firstX << ", " << firstY << "): shown 0x"
-           << std::hex << shown.At(firstX, firstY) << ", expected 0x"
-           << expected.At(firstX, firstY);
+           << std::hex << shown.At(firstX, firstY) << ", expected 0x" << expected.At(firstX, firstY);
 }
 
 inline ::testing::AssertionResult SameFrame(const Frame& shown, const Frame& expected)

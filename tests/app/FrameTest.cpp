@@ -105,9 +105,8 @@ TEST(Frame, TankAtQuarterTurnsAcrossTheEdgesAndUnderTheStatusLine)
         TankY = c.Y;
         Angle = QuarterTurns[c.Turn].Angle;
         rig.Tick();
-        EXPECT_TRUE(SameFrame(Copy(rig.Last()),
-                              Expected(rig, "t1", c.X, c.Y, QuarterTurns[c.Turn],
-                                       std::to_string(Angle), rig.fpsAtTick.back())))
+        EXPECT_TRUE(SameFrame(Copy(rig.Last()), Expected(rig, "t1", c.X, c.Y, QuarterTurns[c.Turn],
+                                                         std::to_string(Angle), rig.fpsAtTick.back())))
             << c.Name;
     }
 
@@ -153,8 +152,7 @@ TEST(Frame, HeadingsOutsideTheTurnDrawAsTheirRemainder)
         const Frame same = Copy(rig.Last());
 
         EXPECT_TRUE(SameRows(turned, same, 0, StatusTop)) << c.Shown << " against " << c.SameAs;
-        EXPECT_TRUE(SameRows(turned, FieldAndStatus(rig, c.Shown, fps), StatusTop, ScreenHeight))
-            << c.Shown;
+        EXPECT_TRUE(SameRows(turned, FieldAndStatus(rig, c.Shown, fps), StatusTop, ScreenHeight)) << c.Shown;
     }
 }
 
@@ -181,9 +179,8 @@ TEST(Frame, DrivingRunsThroughTheTrackImages)
         }
         seen.push_back(which);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"t1", "t1", "t2", "t2", "t2", "t3", "t3", "t3", "t4",
-                                              "t4", "t4", "t5", "t5", "t5", "t6", "t6", "t6", "t6",
-                                              "t1", "t1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"t1", "t1", "t2", "t2", "t2", "t3", "t3", "t3", "t4", "t4",
+                                              "t4", "t5", "t5", "t5", "t6", "t6", "t6", "t6", "t1", "t1"}));
     EXPECT_EQ(rig.tankAfterTick.back().TankY, 300 - 19 * 5);
 }
 
@@ -198,8 +195,8 @@ TEST(Frame, FrameRateReadsZeroUntilTheFirstMeasurement)
     rig.Tick(130);
     ASSERT_EQ(rig.fake.Display.Shown.size(), 130u);
 
-    const auto first = std::find_if(rig.fpsAtTick.begin(), rig.fpsAtTick.end(),
-                                    [](std::int32_t fps) { return fps != 0; });
+    const auto first =
+        std::find_if(rig.fpsAtTick.begin(), rig.fpsAtTick.end(), [](std::int32_t fps) { return fps != 0; });
     ASSERT_NE(first, rig.fpsAtTick.end());
     const auto measured = static_cast<std::size_t>(first - rig.fpsAtTick.begin());
     // The window opens when the clock resumes, a reading before the first tick.
@@ -209,8 +206,8 @@ TEST(Frame, FrameRateReadsZeroUntilTheFirstMeasurement)
     EXPECT_EQ(rig.fpsAtTick.back(), 60);
 
     for (const std::size_t k : {std::size_t{0}, measured - 1, measured, std::size_t{129}}) {
-        EXPECT_TRUE(SameRows(Copy(rig.fake.Display.Shown[k]),
-                             FieldAndStatus(rig, "0", rig.fpsAtTick[k]), StatusTop, ScreenHeight))
+        EXPECT_TRUE(SameRows(Copy(rig.fake.Display.Shown[k]), FieldAndStatus(rig, "0", rig.fpsAtTick[k]),
+                             StatusTop, ScreenHeight))
             << "tick " << k + 1;
         EXPECT_EQ(rig.fpsAtTick[k] == 0, k < measured) << "tick " << k + 1;
     }
@@ -249,8 +246,9 @@ TEST(Frame, WithoutADisplayTheClockTicksAndTheTankMoves)
     rig.fake.Display.Cause = "the monitor takes no such mode";
     testing::internal::CaptureStderr();
     rig.Start();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Project1: Display mode cannot be changed (800x600 16bit) (cause: the monitor takes no such mode)\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "Project1: Display mode cannot be changed (800x600 16bit) (cause: the monitor takes no such mode)\n");
     ASSERT_EQ(rig.fake.MessageBox.Boxes.size(), 1u);
     EXPECT_EQ(rig.fake.MessageBox.Boxes[0].Text, "Display mode cannot be changed (800x600 16bit)");
     EXPECT_EQ(rig.fake.MessageBox.Boxes[0].Caption, "Project1");
@@ -294,8 +292,8 @@ TEST(Frame, AFailingCanvasEndsTheTickBeforeTheWrapAndThePresent)
     EXPECT_EQ(rig.fake.MessageBox.Boxes.size(), 1u);
     EXPECT_EQ(Angle, 0) << "wrapped by the tick after";
     ASSERT_EQ(rig.fake.Display.Shown.size(), 3u) << "the repaint's picture, then the tick's";
-    EXPECT_TRUE(SameFrame(Copy(rig.Last()), Expected(rig, "t1", 400, 300, QuarterTurns[0], "256",
-                                                     rig.fpsAtTick.back())));
+    EXPECT_TRUE(SameFrame(Copy(rig.Last()),
+                          Expected(rig, "t1", 400, 300, QuarterTurns[0], "256", rig.fpsAtTick.back())));
 }
 
 // Another program takes the focus: no tick while it has it; back again, the
@@ -317,8 +315,8 @@ TEST(Frame, SwitchingAwayAndBackKeepsTheTankInPlace)
     EXPECT_EQ(TankX, 400);
     EXPECT_EQ(TankY, 280) << "one step further than before, not back at the start";
     EXPECT_EQ(TrackFrame, 5);
-    EXPECT_TRUE(SameFrame(Copy(rig.Last()), Expected(rig, "t2", 400, 280, QuarterTurns[0], "0",
-                                                     rig.fpsAtTick.back())));
+    EXPECT_TRUE(SameFrame(Copy(rig.Last()),
+                          Expected(rig, "t2", 400, 280, QuarterTurns[0], "0", rig.fpsAtTick.back())));
 }
 
 // Surfaces lost mid-run, by the device or by the platform's report. A loss
@@ -336,8 +334,8 @@ TEST(Frame, AfterLostSurfacesThePicturesAreThoseOfAnUndisturbedRun)
     };
     const Case cases[] = {
         {"the device lost its screen", [](FormRig& r) { r.fake.Display.Lost = true; }, 1},
-        {"the platform reported the loss",
-         [](FormRig& r) { r.fake.Window.Push(EventKind::SurfacesLost); }, 0},
+        {"the platform reported the loss", [](FormRig& r) { r.fake.Window.Push(EventKind::SurfacesLost); },
+         0},
     };
     // Turning while driving: no picture repeats. The unit's state is one per
     // program, so the runs take turns.
@@ -364,8 +362,8 @@ TEST(Frame, AfterLostSurfacesThePicturesAreThoseOfAnUndisturbedRun)
         const auto& shown = rig.fake.Display.Shown;
         ASSERT_EQ(shown.size(), 5u + 1u + 7u - c.Boxes) << c.Name << ": the ticks and one repaint";
         for (std::size_t k = 0; k < 6; ++k)
-            EXPECT_TRUE(SameFrame(Copy(shown[shown.size() - 1 - k]),
-                                  Copy(undisturbed[undisturbed.size() - 1 - k])))
+            EXPECT_TRUE(
+                SameFrame(Copy(shown[shown.size() - 1 - k]), Copy(undisturbed[undisturbed.size() - 1 - k])))
                 << c.Name << ": tick " << 12 - k;
     }
 }

@@ -50,8 +50,8 @@ std::uint64_t Fnv1a(const Picture& p)
 std::string TankLine(const sim::TankState& t)
 {
     std::ostringstream out;
-    out << "tank " << t.TankX << " " << t.TankY << " " << t.Angle << " " << t.TrackFrame << " "
-        << t.Speed << " " << t.StepX << " " << t.StepY << " " << (t.Started ? 1 : 0);
+    out << "tank " << t.TankX << " " << t.TankY << " " << t.Angle << " " << t.TrackFrame << " " << t.Speed
+        << " " << t.StepX << " " << t.StepY << " " << (t.Started ? 1 : 0);
     return out.str();
 }
 

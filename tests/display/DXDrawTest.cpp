@@ -98,7 +98,8 @@ TEST_F(DXDrawFixture, InitialisesAtTheFirstShowingInTheRequestedMode)
     dx.WindowShown();
     ASSERT_TRUE(dx.Initialized());
     EXPECT_EQ(display.Mode, (DisplayMode{800, 600, 16}));
-    EXPECT_EQ(display.Log, (std::vector<std::string>{"open", "mode 800x600x16", "screen", "surface 800x600"}));
+    EXPECT_EQ(display.Log,
+              (std::vector<std::string>{"open", "mode 800x600x16", "screen", "surface 800x600"}));
     ASSERT_NE(dx.BackBuffer(), nullptr);
     EXPECT_EQ(dx.BackBuffer()->Width(), 800);
     EXPECT_EQ(dx.BackBuffer()->Height(), 600);
@@ -165,7 +166,9 @@ TEST_F(DXDrawFixture, EachInitialisationFailure)
         {"Necessary since DirectX 7", true,
          [](auto& d) { d.OpenAs = platform::OpenResult::LacksRequiredInterface; }},
         {"Display mode cannot be changed (800x600 16bit)", false,
-         [](auto& d) { d.AvailableModes = {{640, 480, 16}, {800, 600, 32}, {1024, 768, 24}}; }},
+         [](auto& d) {
+             d.AvailableModes = {{640, 480, 16}, {800, 600, 32}, {1024, 768, 24}};
+         }},
         {"Primary Surface cannot be made", false, [](auto& d) { d.FailMakeScreen = true; }},
         {"Surface cannot be made", false, [](auto& d) { d.FailMakeSurface = true; }},
     };
@@ -193,7 +196,8 @@ TEST_F(DXDrawFixture, EachInitialisationFailure)
         EXPECT_EQ(draw.BackBuffer(), nullptr) << c.Message;
         EXPECT_FALSE(d.IsOpen) << c.Message; // whatever was opened is closed
         EXPECT_TRUE(heard.Heard.empty()) << c.Message;
-        EXPECT_EQ(draw.ActiveOptions(), (TDXDrawOptions{doFullScreen, doAllowReboot, doWaitVBlank, doCenter}));
+        EXPECT_EQ(draw.ActiveOptions(),
+                  (TDXDrawOptions{doFullScreen, doAllowReboot, doWaitVBlank, doCenter}));
         // Not attempted again; the frame's calls do nothing.
         EXPECT_NO_THROW(draw.WindowShown());
         draw.FillSurface(0);
@@ -260,7 +264,7 @@ TEST_F(DXDrawFixture, LostSurfacesAreRestoredClearedAndShownInTheSamePresent)
     dx.Present();
     ASSERT_EQ(display.Shown.size(), 1u);
 
-    display.Lost = true; // the device knows; no message came
+    display.Lost = true;    // the device knows; no message came
     dx.FillSurface(0x1111); // no effect on a lost surface
     EXPECT_THROW(dx.DrawingCanvas().TextOut(0, 0, "x"), EInvalidOperation);
     listener.Heard.clear();

@@ -50,7 +50,10 @@ TEST(ChooseDisplayMode, Table)
         {"negative height", {800, -1, 16}, {{800, 600, 16}}, std::nullopt, {}},
         {"bit count 15", {800, 600, 15}, {{800, 600, 15}}, std::nullopt, {}},
         {"bit count 0", {800, 600, 0}, {{800, 600, 16}}, std::nullopt, {}},
-        {"bit count 32 offered", {800, 600, 32}, {{800, 600, 32}}, DisplayMode{800, 600, 32},
+        {"bit count 32 offered",
+         {800, 600, 32},
+         {{800, 600, 32}},
+         DisplayMode{800, 600, 32},
          {{800, 600, 32}}},
     };
     for (const ModeCase& c : cases) {
@@ -99,14 +102,13 @@ TEST(ChooseDisplayMode, LooseRules)
 
 TEST(DeriveActiveOptions, TheProgramsTwoMoments)
 {
-    const TDXDrawOptions stored{doAllowReboot, doWaitVBlank,   doCenter,
-                                doDirectX7Mode, doHardware,    doSelectDriver};
-    const TDXDrawOptions loaded =
-        display::DeriveActiveOptions(stored, {}, DisplayState::NotInitialized);
+    const TDXDrawOptions stored{doAllowReboot,  doWaitVBlank, doCenter,
+                                doDirectX7Mode, doHardware,   doSelectDriver};
+    const TDXDrawOptions loaded = display::DeriveActiveOptions(stored, {}, DisplayState::NotInitialized);
     EXPECT_EQ(loaded, (TDXDrawOptions{doWaitVBlank, doCenter}));
 
-    const TDXDrawOptions activated = display::DeriveActiveOptions(
-        stored + TDXDrawOptions{doFullScreen}, loaded, DisplayState::NotInitialized);
+    const TDXDrawOptions activated = display::DeriveActiveOptions(stored + TDXDrawOptions{doFullScreen},
+                                                                  loaded, DisplayState::NotInitialized);
     EXPECT_EQ(activated, (TDXDrawOptions{doFullScreen, doAllowReboot, doWaitVBlank, doCenter}));
 }
 
@@ -136,8 +138,7 @@ TEST(DeriveActiveOptions, DroppingRules)
         {"do3D without doDirectX7Mode keeps doRetainedMode", {do3D, doRetainedMode}, {do3D, doRetainedMode}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(display::DeriveActiveOptions(c.Requested, {}, DisplayState::NotInitialized),
-                  c.Active)
+        EXPECT_EQ(display::DeriveActiveOptions(c.Requested, {}, DisplayState::NotInitialized), c.Active)
             << c.Name;
 }
 

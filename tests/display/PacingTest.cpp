@@ -18,10 +18,12 @@ TEST(NextRefreshBoundary, Grid)
         std::uint64_t Expected;
     };
     const Case cases[] = {
+        // clang-format off
         {0, 0, 60, 16667},           {0, 16666, 60, 16667},      {0, 16667, 60, 33334},
         {1000, 1000, 60, 17667},     {0, 1'000'000, 60, 1'016'667},
         {0, 999'999, 60, 1'000'000}, {0, 0, 0, 16667}, // unknown rate: 60 Hz
         {0, 5, 100, 10000},          {0, 3'000'000'000, 75, 3'000'013'334},
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(display::NextRefreshBoundary(c.Origin, c.Now, c.Rate), c.Expected)
@@ -130,12 +132,12 @@ TEST(TickSchedule, TheMarginWidensAtOnceAndNarrowsSlowlyWithinBounds)
     };
     // Starting from the safe initial margin.
     const Step steps[] = {
-        {500, 1, TickMargin::InitialUs - TickMargin::NarrowStepUs},      // quick: a step narrower
-        {500, 200, 500 + TickMargin::AllowanceUs},                        // what quick ticks cost
-        {0, 200, TickMargin::MinUs},                                      // never below the least
-        {4000, 1, 4000 + TickMargin::AllowanceUs},                        // late: wider at once
+        {500, 1, TickMargin::InitialUs - TickMargin::NarrowStepUs}, // quick: a step narrower
+        {500, 200, 500 + TickMargin::AllowanceUs},                  // what quick ticks cost
+        {0, 200, TickMargin::MinUs},                                // never below the least
+        {4000, 1, 4000 + TickMargin::AllowanceUs},                  // late: wider at once
         {500, 10, 4000 + TickMargin::AllowanceUs - 10 * TickMargin::NarrowStepUs},
-        {50'000, 1, TickMargin::MaxUs},                                   // never above the most
+        {50'000, 1, TickMargin::MaxUs}, // never above the most
         {500, 1, TickMargin::MaxUs - TickMargin::NarrowStepUs},
     };
     TickMargin margin;

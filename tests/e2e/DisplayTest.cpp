@@ -39,8 +39,8 @@ TEST(Display, At800x600TheScreenShowsTheFirstFrame)
     auto program = e2e::StartProgram(server);
     std::vector<std::uint16_t> screen;
     ASSERT_TRUE(Shows(server, expected, e2e::Pose{}, screen))
-        << "screen kept as " << e2e::KeepForInspection("first-frame-screen", screen, 800, 600)
-        << "; " << program->Stderr();
+        << "screen kept as " << e2e::KeepForInspection("first-frame-screen", screen, 800, 600) << "; "
+        << program->Stderr();
 
     const auto& back = expected.Back();
     // The field everywhere but under the tank and the status texts.
@@ -137,12 +137,14 @@ TEST(Display, TheFirstFrameRateReadingIsTheSteadyOne)
             screen = server.Screen();
             return ReadFps(screen, fpsFrames);
         };
-        ASSERT_TRUE(e2e::WaitFor(15s, [&] {
-            const auto fps = read();
-            if (fps && *fps != 0)
-                first = fps;
-            return first.has_value();
-        })) << "no frame-rate reading; screen kept as "
+        ASSERT_TRUE(e2e::WaitFor(15s,
+                                 [&] {
+                                     const auto fps = read();
+                                     if (fps && *fps != 0)
+                                         first = fps;
+                                     return first.has_value();
+                                 }))
+            << "no frame-rate reading; screen kept as "
             << e2e::KeepForInspection("fps-first", screen, 800, 600) << "; " << program->Stderr();
         const auto until = std::chrono::steady_clock::now() + 3s;
         while (std::chrono::steady_clock::now() < until)

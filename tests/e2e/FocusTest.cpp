@@ -25,11 +25,14 @@ TEST(Focus, AwayTheProgramRestsAndOnReturnTheTankIsWhereItWas)
     const auto first = expected.Frame(e2e::Pose{});
     auto program = e2e::StartProgram(server);
     unsigned long window = 0;
-    ASSERT_TRUE(e2e::WaitFor(10s, [&] {
-        window = server.WindowOf(program->Pid());
-        return window != 0 && server.FocusWindow() == window &&
-               e2e::Differences(server.Screen(), first, e2e::LogicalWidth, {e2e::FpsArea}) == 0;
-    })) << "no first frame with the focus; " << program->Stderr();
+    ASSERT_TRUE(e2e::WaitFor(10s,
+                             [&] {
+                                 window = server.WindowOf(program->Pid());
+                                 return window != 0 && server.FocusWindow() == window &&
+                                        e2e::Differences(server.Screen(), first, e2e::LogicalWidth,
+                                                         {e2e::FpsArea}) == 0;
+                             }))
+        << "no first frame with the focus; " << program->Stderr();
 
     // Drive off the start, so that a reset would show.
     server.KeyDown("Up");

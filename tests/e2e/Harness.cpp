@@ -19,7 +19,7 @@ constexpr const char* TestUser = "project1-test";
 
 bool IsSocket(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
@@ -47,8 +47,9 @@ WaylandCompositor::WaylandCompositor(int width, int height) : width_(width), hei
     gid_ = getgid();
     if (geteuid() == 0) {
         if (!getpwnam(TestUser)) {
-            const std::string add = std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") +
-                                    TestUser + " >/dev/null 2>&1";
+            const std::string add =
+                std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") + TestUser +
+                " >/dev/null 2>&1";
             if (std::system(add.c_str()) != 0 && !getpwnam(TestUser)) {
                 error_ = "cannot make the user " + std::string(TestUser);
                 return;
@@ -83,11 +84,11 @@ WaylandCompositor::WaylandCompositor(int width, int height) : width_(width), hei
     for (const char* a : {"/usr/bin/sway", "-c"})
         argv.emplace_back(a);
     argv.push_back(config);
-    sway_ = std::make_unique<Child>(argv,
-                                    std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime_, "HOME=" + runtime_,
-                                                             "PATH=/usr/bin:/bin", "WLR_BACKENDS=headless",
-                                                             "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
-                                    true);
+    sway_ = std::make_unique<Child>(
+        argv,
+        std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime_, "HOME=" + runtime_, "PATH=/usr/bin:/bin",
+                                 "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
+        true);
     std::string socket;
     WaitFor(10s, [&] {
         socket = FindInDir(runtime_, "wayland-", "");
@@ -112,7 +113,8 @@ WaylandCompositor::~WaylandCompositor()
 
 std::vector<std::string> WaylandCompositor::ClientEnvironment() const
 {
-    return {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_, "HOME=" + runtime_, "PATH=/usr/bin:/bin"};
+    return {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_, "HOME=" + runtime_,
+            "PATH=/usr/bin:/bin"};
 }
 
 std::vector<std::string> WaylandCompositor::AsUser() const
@@ -181,7 +183,6 @@ std::string WaylandCompositor::SwayMessage(const std::string& arguments)
 {
     return Run("/usr/bin/swaymsg " + arguments);
 }
-
 
 std::unique_ptr<Child> StartProgram(XServer& server) { return StartOnServer(server, PROJECT1_PATH); }
 

@@ -50,7 +50,6 @@ private:
     std::unique_ptr<Child> sway_;
 };
 
-
 // The real program on server, through SDL's X11 driver.
 std::unique_ptr<Child> StartProgram(XServer& server);
 

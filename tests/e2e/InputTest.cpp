@@ -14,8 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Starts the program and waits for its first frame.
-std::unique_ptr<e2e::Child> StartAndWaitForFirstFrame(e2e::XServer& server,
-                                                      e2e::ExpectedPictures& expected)
+std::unique_ptr<e2e::Child> StartAndWaitForFirstFrame(e2e::XServer& server, e2e::ExpectedPictures& expected)
 {
     auto program = e2e::StartProgram(server);
     const auto first = expected.Frame(e2e::Pose{});
@@ -37,9 +36,8 @@ std::vector<std::uint16_t> HoldUntilChanged(e2e::XServer& server, e2e::ExpectedP
 {
     const auto first = expected.Frame(e2e::Pose{});
     server.KeyDown(key);
-    const bool changed = e2e::WaitFor(5s, [&] {
-        return e2e::DifferencesIn(server.Screen(), first, e2e::LogicalWidth, watch) > 0;
-    });
+    const bool changed = e2e::WaitFor(
+        5s, [&] { return e2e::DifferencesIn(server.Screen(), first, e2e::LogicalWidth, watch) > 0; });
     server.KeyUp(key);
     EXPECT_TRUE(changed) << "holding " << key << " changed nothing";
     return e2e::SettledScreen(server);
@@ -57,8 +55,7 @@ class Forward : public testing::TestWithParam<ForwardKey> {};
 // With Num Lock off, X reports the keypad's 8 as KP_Up: the same key, which
 // the program must take as the keypad's 8 either way.
 INSTANTIATE_TEST_SUITE_P(Keys, Forward,
-                         testing::Values(ForwardKey{"Up", "Up", false},
-                                         ForwardKey{"K", "k", false},
+                         testing::Values(ForwardKey{"Up", "Up", false}, ForwardKey{"K", "k", false},
                                          ForwardKey{"Keypad8WithNumLock", "KP_8", true},
                                          ForwardKey{"Keypad8WithoutNumLock", "KP_Up", false}),
                          [](const auto& info) { return std::string(info.param.Name); });
@@ -89,8 +86,7 @@ TEST_P(Forward, HoldingTheKeyDrivesTheTankUpTheScreen)
     // straight up, with the track image of that step.
     const auto steps = e2e::FindPose(expected, screen, 64, e2e::AfterForwardSteps);
     ASSERT_TRUE(steps) << "no forward pose matches; screen kept as "
-                       << e2e::KeepForInspection("forward-" + std::string(GetParam().Name), screen,
-                                                 800, 600);
+                       << e2e::KeepForInspection("forward-" + std::string(GetParam().Name), screen, 800, 600);
     EXPECT_GE(*steps, 1);
     program->Signal(SIGTERM);
     EXPECT_EQ(program->Wait(5s), 0);

@@ -59,8 +59,8 @@ ExpectedPictures::~ExpectedPictures() = default;
 
 const std::vector<std::uint16_t>& ExpectedPictures::Back() const { return state_->back; }
 
-const std::vector<std::uint16_t>& ExpectedPictures::Image(const std::string& name, int& width,
-                                                         int& height, std::uint16_t& key) const
+const std::vector<std::uint16_t>& ExpectedPictures::Image(const std::string& name, int& width, int& height,
+                                                          std::uint16_t& key) const
 {
     const TPictureCollectionItem& item = state_->list.Items.ImageByName(name);
     width = item.Surface()->Width();
@@ -110,8 +110,8 @@ long Differences(const std::vector<std::uint16_t>& a, const std::vector<std::uin
     return count;
 }
 
-long DifferencesIn(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b,
-                   int width, const Box& box)
+long DifferencesIn(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b, int width,
+                   const Box& box)
 {
     long count = 0;
     for (int y = box.Top; y < box.Bottom; ++y)
@@ -123,9 +123,8 @@ long DifferencesIn(const std::vector<std::uint16_t>& a, const std::vector<std::u
     return count;
 }
 
-std::optional<Box> DifferenceBox(const std::vector<std::uint16_t>& a,
-                                 const std::vector<std::uint16_t>& b, int width,
-                                 const std::vector<Box>& skip)
+std::optional<Box> DifferenceBox(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b,
+                                 int width, const std::vector<Box>& skip)
 {
     std::optional<Box> box;
     if (a.size() != b.size())
@@ -144,8 +143,8 @@ std::optional<Box> DifferenceBox(const std::vector<std::uint16_t>& a,
     return box;
 }
 
-std::optional<int> FindPose(ExpectedPictures& expected, const std::vector<std::uint16_t>& screen,
-                            int count, Pose (*pose)(int))
+std::optional<int> FindPose(ExpectedPictures& expected, const std::vector<std::uint16_t>& screen, int count,
+                            Pose (*pose)(int))
 {
     for (int n = 0; n < count; ++n)
         if (Differences(screen, expected.Frame(pose(n)), LogicalWidth, {FpsArea}) == 0)
@@ -198,7 +197,8 @@ double WorstScaledBlock(const std::vector<std::uint16_t>& screen, const std::vec
             if (bx < 5 && by == 14)
                 continue; // the frame-rate text
             const Mean want = MeanOf(frame, LogicalWidth, {bx * 40, by * 40, bx * 40 + 40, by * 40 + 40});
-            const Mean got = MeanOf(screen, 1280, {Left + bx * 48, by * 48, Left + bx * 48 + 48, by * 48 + 48});
+            const Mean got =
+                MeanOf(screen, 1280, {Left + bx * 48, by * 48, Left + bx * 48 + 48, by * 48 + 48});
             const double off =
                 std::max({std::abs(want.R - got.R), std::abs(want.G - got.G), std::abs(want.B - got.B)});
             if (off > worst) {
@@ -219,8 +219,8 @@ long BarPixels(const std::vector<std::uint16_t>& screen)
     return count;
 }
 
-std::string KeepForInspection(const std::string& name, const std::vector<std::uint16_t>& pixels,
-                              int width, int height)
+std::string KeepForInspection(const std::string& name, const std::vector<std::uint16_t>& pixels, int width,
+                              int height)
 {
     const char* dir = std::getenv("TEST_UNDECLARED_OUTPUTS_DIR");
     const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + ".ppm";

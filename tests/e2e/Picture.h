@@ -63,19 +63,18 @@ private:
 };
 
 // How many pixels differ, leaving out the pixels inside skip.
-long Differences(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b,
-                 int width, const std::vector<Box>& skip = {});
+long Differences(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b, int width,
+                 const std::vector<Box>& skip = {});
 // How many pixels differ inside box.
-long DifferencesIn(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b,
-                   int width, const Box& box);
+long DifferencesIn(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b, int width,
+                   const Box& box);
 // The smallest box holding every differing pixel outside skip; nothing if none.
-std::optional<Box> DifferenceBox(const std::vector<std::uint16_t>& a,
-                                 const std::vector<std::uint16_t>& b, int width,
-                                 const std::vector<Box>& skip = {});
+std::optional<Box> DifferenceBox(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b,
+                                 int width, const std::vector<Box>& skip = {});
 
 // The first n in [0, count) whose frame (fps left out) equals screen.
-std::optional<int> FindPose(ExpectedPictures& expected, const std::vector<std::uint16_t>& screen,
-                            int count, Pose (*pose)(int));
+std::optional<int> FindPose(ExpectedPictures& expected, const std::vector<std::uint16_t>& screen, int count,
+                            Pose (*pose)(int));
 
 // The 800x600 frame scaled by 1.2 onto a 1280x720 screen from x = 160:
 // how far, at worst, one of its 40x40 blocks (the frame-rate text's aside)
@@ -95,7 +94,7 @@ std::vector<std::uint16_t> SettledScreen(XServer& server);
 
 // Keeps pictures of a failed comparison for a person: <dir>/<name>.ppm under
 // the test output folder (TEST_UNDECLARED_OUTPUTS_DIR or /tmp). Returns the path.
-std::string KeepForInspection(const std::string& name, const std::vector<std::uint16_t>& pixels,
-                              int width, int height);
+std::string KeepForInspection(const std::string& name, const std::vector<std::uint16_t>& pixels, int width,
+                              int height);
 
 } // namespace e2e

@@ -22,7 +22,8 @@ struct Way {
 
 class NativeWayland : public testing::TestWithParam<Way> {};
 INSTANTIATE_TEST_SUITE_P(Ways, NativeWayland,
-                         testing::Values(Way{Start::DriverAskedFor, End::Sigterm}, Way{Start::WaylandOnly, End::Sigterm},
+                         testing::Values(Way{Start::DriverAskedFor, End::Sigterm},
+                                         Way{Start::WaylandOnly, End::Sigterm},
                                          Way{Start::WaylandOnly, End::CompositorClose}),
                          [](const auto& info) {
                              return std::string(info.param.How == Start::DriverAskedFor ? "DriverAskedFor"

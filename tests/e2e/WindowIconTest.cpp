@@ -40,8 +40,7 @@ TEST(WindowIcon, TheWindowCarriesTheTankOfTheFirstFrame)
             const TColor c = inside ? t1.Pixel(fx, fy) : 0xFFFFFFu;
             // $00BBGGRR to ARGB; white is the clear ground.
             const unsigned long want =
-                c == 0xFFFFFFu ? 0ul
-                               : 0xFF000000ul | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+                c == 0xFFFFFFu ? 0ul : 0xFF000000ul | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
             const unsigned long got = icon[2 + y * size + x] & 0xFFFFFFFFul;
             wrong += got != want;
             opaque += got >> 24 == 0xFF;

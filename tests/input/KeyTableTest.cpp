@@ -33,10 +33,12 @@ TEST(KeyTable, TheFormsTableHoldsKeysOnlyInTheListedRows)
 {
     const KeyAssigns table = DecodeKeyAssigns(Form1KeyAssigns());
     const std::pair<TInputState, KeyAssignRow> listed[] = {
+        // clang-format off
         {inUp, {0x4B, 0x26, 0x68}},    {inDown, {0x4A, 0x28, 0x62}},
         {inLeft, {0x48, 0x25, 0x64}},  {inRight, {0x4C, 0x27, 0x66}},
         {inButton1, {0x5A, 0x20, 0}},  {inButton2, {0x58, 0x0D, 0}},
         {inButton9, {0x71, 0, 0}},
+        // clang-format on
     };
     KeyAssigns expected{};
     for (const auto& [member, row] : listed)

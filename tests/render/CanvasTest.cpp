@@ -63,9 +63,9 @@ TEST(ColorToPixel, KeepsTheTopBits)
         TColor Color;
         std::uint16_t Pixel;
     };
-    for (const Case c : {Case{0xFFFFFF, 0xFFFF}, Case{0x000000, 0x0000}, Case{0x0000FF, 0xF800},
-                         Case{0x00FF00, 0x07E0}, Case{0xFF0000, 0x001F}, Case{0x0050A7AF, 0xAD2A},
-                         Case{0x070307, 0x0000}, Case{0xFF000008, 0x0000}})
+    for (const Case c :
+         {Case{0xFFFFFF, 0xFFFF}, Case{0x000000, 0x0000}, Case{0x0000FF, 0xF800}, Case{0x00FF00, 0x07E0},
+          Case{0xFF0000, 0x001F}, Case{0x0050A7AF, 0xAD2A}, Case{0x070307, 0x0000}, Case{0xFF000008, 0x0000}})
         EXPECT_EQ(render::ColorToPixel(c.Color), c.Pixel) << std::hex << c.Color;
 }
 
@@ -116,8 +116,8 @@ TEST_F(CanvasFixture, TextIsCutAtTheSurfaceEdges)
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = 0x0000FF;
     // Size 8: 11 px, cells 5 wide plus a gap.
-    for (const auto& [x, y] : {std::pair{-3, -4}, std::pair{36, 25}, std::pair{-100, 5},
-                               std::pair{5, 1000}, std::pair{-2147483647, 2147483647}}) {
+    for (const auto& [x, y] : {std::pair{-3, -4}, std::pair{36, 25}, std::pair{-100, 5}, std::pair{5, 1000},
+                               std::pair{-2147483647, 2147483647}}) {
         surface.Fill(Ground);
         canvas.TextOut(x, y, "AB");
         for (int py = 0; py < 30; ++py)

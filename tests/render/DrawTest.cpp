@@ -36,16 +36,13 @@ TDirectDrawSurface MakeImage(int width, int height)
 }
 
 // The rotated draw as defined, straight over every pixel of the buffer.
-void ReferenceRotated(TDirectDrawSurface& dest, const TDirectDrawSurface& src, int x, int y,
-                      int angle)
+void ReferenceRotated(TDirectDrawSurface& dest, const TDirectDrawSurface& src, int x, int y, int angle)
 {
     const std::int64_t w = src.Width();
     const std::int64_t h = src.Height();
     const int a = angle & 255;
-    const std::int64_t cu =
-        static_cast<std::int64_t>(65536.0 * std::cos(2.0 * std::numbers::pi * a / 256.0));
-    const std::int64_t su =
-        static_cast<std::int64_t>(65536.0 * std::sin(2.0 * std::numbers::pi * a / 256.0));
+    const std::int64_t cu = static_cast<std::int64_t>(65536.0 * std::cos(2.0 * std::numbers::pi * a / 256.0));
+    const std::int64_t su = static_cast<std::int64_t>(65536.0 * std::sin(2.0 * std::numbers::pi * a / 256.0));
     for (int py = 0; py < dest.Height(); ++py)
         for (int px = 0; px < dest.Width(); ++px) {
             const std::int64_t dx = px - x;
@@ -79,10 +76,9 @@ struct Placement {
 
 // For a 40x30 buffer and images up to 13 pixels across.
 const Placement Placements[] = {
-    {"inside", 20, 15},        {"across left", 2, 15},     {"across right", 38, 15},
-    {"across top", 20, 1},     {"across bottom", 20, 29},  {"top left", 0, 0},
-    {"top right", 39, 0},      {"bottom left", 1, 30},     {"bottom right", 41, 31},
-    {"off left", -12, 15},     {"off right", 52, 15},      {"off top", 20, -12},
+    {"inside", 20, 15},        {"across left", 2, 15},       {"across right", 38, 15}, {"across top", 20, 1},
+    {"across bottom", 20, 29}, {"top left", 0, 0},           {"top right", 39, 0},     {"bottom left", 1, 30},
+    {"bottom right", 41, 31},  {"off left", -12, 15},        {"off right", 52, 15},    {"off top", 20, -12},
     {"off bottom", 20, 42},    {"far off", -100000, 900000},
 };
 
@@ -219,7 +215,7 @@ TEST(DrawImage, CopiesClippedAndSkipsTheKey)
 {
     const TDirectDrawSurface image = MakeImage(5, 4);
     for (const auto& [x, y] : {std::pair{2, 3}, std::pair{-2, -1}, std::pair{8, 7}, std::pair{-5, 0},
-                              std::pair{10, 2}, std::pair{-2147483647, 2147483647}}) {
+                               std::pair{10, 2}, std::pair{-2147483647, 2147483647}}) {
         for (const auto keying : {render::Keying::Opaque, render::Keying::SkipColorKey}) {
             TDirectDrawSurface dest = Filled(10, 8);
             render::DrawImage(dest, image, x, y, keying);

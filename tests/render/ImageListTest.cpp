@@ -62,7 +62,7 @@ TEST_F(ImageListTest, ImageByNameIgnoresCaseAndGivesTheSizeLoadedOrNot)
         const char* name;
         int index, width, height;
     };
-    const Case cases[] = {{"back", 6, 800, 600}, {"t4", 3, 41, 46}, {"T1", 0, 41, 46},
+    const Case cases[] = {{"back", 6, 800, 600}, {"t4", 3, 41, 46},     {"T1", 0, 41, 46},
                           {"Back", 6, 800, 600}, {"BACK", 6, 800, 600}, {"t6", 5, 41, 46}};
     for (int pass = 0; pass < 2; ++pass) {
         for (const Case& c : cases) {
@@ -244,8 +244,8 @@ TEST_F(ImageListTest, DrawsOfAnyPatternButZeroDoNothing)
     for (int i = 0; i < 7; ++i)
         for (int pattern : {1, -1, 7}) {
             list.Items[i].Draw(dest, 0, 0, pattern);
-            list.Items[i].DrawRotated(dest, 400, 300, list.Items[i].Width(),
-                                      list.Items[i].Height(), pattern, 0.5, 0.5, 0);
+            list.Items[i].DrawRotated(dest, 400, 300, list.Items[i].Width(), list.Items[i].Height(), pattern,
+                                      0.5, 0.5, 0);
         }
     EXPECT_EQ(PixelsOf(dest), std::vector<std::uint16_t>(800 * 600, Clear));
 }
@@ -271,15 +271,14 @@ TEST(ColorConversion, KeepsTheTopFiveSixFiveBits)
         std::uint16_t pixel;
     };
     const Case cases[] = {
-        {0xFFFFFF, 0xFFFF}, {0x000000, 0x0000}, {0x0000FF, 0xF800}, {0x00FF00, 0x07E0},
-        {0xFF0000, 0x001F}, {0x070307, 0x0000}, {0x080408, 0x0821}, {0x0050A7AF, 0xAD2A},
-        {0xA2A2A2, 0xA514}, // 162, the brightest channel of any tank pixel
+        {0xFFFFFF, 0xFFFF},   {0x000000, 0x0000}, {0x0000FF, 0xF800}, {0x00FF00, 0x07E0},
+        {0xFF0000, 0x001F},   {0x070307, 0x0000}, {0x080408, 0x0821}, {0x0050A7AF, 0xAD2A},
+        {0xA2A2A2, 0xA514},   // 162, the brightest channel of any tank pixel
         {0xFF030303, 0x0000}, // the top byte is not looked at
     };
     for (const Case& c : cases) {
         EXPECT_EQ(render::ColorToRgb565(c.color), c.pixel) << std::hex << c.color;
-        EXPECT_EQ(render::Rgb565(c.color & 0xFF, (c.color >> 8) & 0xFF, (c.color >> 16) & 0xFF),
-                  c.pixel);
+        EXPECT_EQ(render::Rgb565(c.color & 0xFF, (c.color >> 8) & 0xFF, (c.color >> 16) & 0xFF), c.pixel);
     }
 }
 

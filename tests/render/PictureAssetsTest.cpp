@@ -23,30 +23,18 @@ constexpr std::array<Picture, 6> TankFrames{Picture::t1, Picture::t2, Picture::t
                                             Picture::t4, Picture::t5, Picture::t6};
 constexpr TColor White = 0xFFFFFF;
 
-constexpr TColor Rgb(int r, int g, int b)
-{
-    return static_cast<TColor>(r | (g << 8) | (b << 16));
-}
+constexpr TColor Rgb(int r, int g, int b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
 
-int Channel(TColor c, int i)
-{
-    return static_cast<int>((c >> (8 * i)) & 0xFF);
-}
+int Channel(TColor c, int i) { return static_cast<int>((c >> (8 * i)) & 0xFF); }
 
-TDIB Read(Picture p)
-{
-    return TDIB::ReadStored(assets::StoredPicture(p));
-}
+TDIB Read(Picture p) { return TDIB::ReadStored(assets::StoredPicture(p)); }
 
 std::uint32_t U32At(std::span<const std::uint8_t> d, std::size_t at)
 {
     return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<std::uint32_t>(d[at + 3]) << 24);
 }
 
-bool InTread(int x, int y)
-{
-    return y >= 11 && y <= 40 && ((x >= 4 && x <= 9) || (x >= 31 && x <= 36));
-}
+bool InTread(int x, int y) { return y >= 11 && y <= 40 && ((x >= 4 && x <= 9) || (x >= 31 && x <= 36)); }
 
 TEST(PictureAssets, StoredLayoutIsClassNameHeaderAndPaddedRows)
 {
@@ -120,8 +108,7 @@ TEST(PictureAssets, TankFramesAreATankOnWhiteInsideTheMargins)
 
 TEST(PictureAssets, TreadsRepeatEverySixRowsAndMoveOneRowUpPerFrame)
 {
-    const std::array<TColor, 4> tread{Rgb(74, 77, 75), Rgb(56, 58, 56), Rgb(37, 38, 37),
-                                      Rgb(18, 19, 18)};
+    const std::array<TColor, 4> tread{Rgb(74, 77, 75), Rgb(56, 58, 56), Rgb(37, 38, 37), Rgb(18, 19, 18)};
     const std::array<int, 6> period{0, 0, 0, 1, 2, 3};
     std::vector<TDIB> frames;
     for (Picture p : TankFrames)

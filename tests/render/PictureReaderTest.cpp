@@ -26,10 +26,12 @@ void Set16(Bytes& b, std::size_t at, std::uint16_t v)
 }
 
 // Offsets of the header fields in the stored form, after the 5-byte class name.
+// clang-format off
 enum Field : std::size_t {
     HeaderSize = 5, Width = 9, Height = 13, Planes = 17, BitCount = 19, Compression = 21,
     SizeImage = 25, ColorsUsed = 37, Rows = 45
 };
+// clang-format on
 
 // A 2 x 3 picture, bottom-up: each row is 6 bytes of pixels and 2 of padding.
 // Pixel (x, y) has blue 10 * y + x, green 100 + that, red 200 + that.
@@ -88,8 +90,10 @@ TEST(PictureReader, RefusesMalformedDataWithItsReason)
     };
     const std::vector<Case> cases{
         {"no data", [](Bytes& b) { b.clear(); }, "Picture data is cut short"},
+        // clang-format off
         {"other class", [](Bytes& b) { b[2] = 'B'; b[3] = 'M'; b[4] = 'P'; },
          "Picture class 'TBMP' is not TDIB"},
+        // clang-format on
         {"class name length", [](Bytes& b) { b[0] = 3; }, "Picture class 'TDI' is not TDIB"},
         {"name longer than the data", [](Bytes& b) { b[0] = 255; }, "Picture data is cut short"},
         {"header size", [](Bytes& b) { Set32(b, HeaderSize, 12); }, "Bitmap header size 12 is not 40"},

@@ -40,8 +40,8 @@ TEST(FrameRate, RoundsTheQuotientHalfToEven)
 {
     EXPECT_EQ(FrameRate(61, 1002), 61); // 60.878
     EXPECT_EQ(FrameRate(59, 1000), 59);
-    EXPECT_EQ(FrameRate(5, 2000), 2);   // 2.5 goes to the even neighbour
-    EXPECT_EQ(FrameRate(7, 2000), 4);   // 3.5 likewise
+    EXPECT_EQ(FrameRate(5, 2000), 2); // 2.5 goes to the even neighbour
+    EXPECT_EQ(FrameRate(7, 2000), 4); // 3.5 likewise
     EXPECT_EQ(FrameRate(0, 1000), 0);
     // The product is a 32-bit integer and wraps as one.
     EXPECT_EQ(FrameRate(2147484, 1000), -2147483);
@@ -113,8 +113,8 @@ TEST(FrameClock, AStallShowsInTheNextMeasurementOnly)
         rig.TickAt(i * 1000 / 60);
     EXPECT_EQ(rig.fps.back(), 60);
     rig.TickAt(1010);
-    rig.TickAt(6010); // a five-second stall, say a message box left open
-    EXPECT_EQ(rig.fps.back(), 0);  // 2 ticks in 5010 ms
+    rig.TickAt(6010);             // a five-second stall, say a message box left open
+    EXPECT_EQ(rig.fps.back(), 0); // 2 ticks in 5010 ms
     for (int i = 1; i <= 60; ++i)
         rig.TickAt(6010 + i * 1000 / 60);
     EXPECT_EQ(rig.fps.back(), 60);

@@ -23,15 +23,14 @@ TEST(ExceptionDisplay, FullStopRule)
     };
     const Case cases[] = {
         {"Image 't1' not found", "Image 't1' not found."},
-        {"Display mode cannot be changed (800x600 16bit)",
-         "Display mode cannot be changed (800x600 16bit)"},
+        {"Display mode cannot be changed (800x600 16bit)", "Display mode cannot be changed (800x600 16bit)"},
         {"Done.", "Done."},
         {"Stop!", "Stop!"},
         {"trailing blank ", "trailing blank "},
         {"", ""},
         {"ends in a digit 7", "ends in a digit 7."},
-        {"comma,", "comma,"},       // ',' comes before '.'
-        {"slash/", "slash/."},      // '/' comes after it
+        {"comma,", "comma,"},  // ',' comes before '.'
+        {"slash/", "slash/."}, // '/' comes after it
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExceptionDisplayText(c.Message), c.Shown) << c.Message;
@@ -142,8 +141,8 @@ TEST(MessageLoop, ARecurringFailureShowsItsBoxAfterEveryDismissal)
         EXPECT_EQ(box.Text, "Image 't1' not found.");
         EXPECT_EQ(box.Caption, "Project1");
     }
-    EXPECT_EQ(rig.log, (std::vector<std::string>{"activate", "shown", "tick", "tick", "key", "tick",
-                                                 "tick"}));
+    EXPECT_EQ(rig.log,
+              (std::vector<std::string>{"activate", "shown", "tick", "tick", "key", "tick", "tick"}));
 }
 
 TEST(MessageLoop, SilentFailuresShowNothingAndNoBoxMeansStandardError)

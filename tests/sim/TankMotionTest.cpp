@@ -16,9 +16,9 @@ struct StepRow {
     Step S;
 };
 const std::vector<StepRow> kSteps = {
-    {0, 0, {0, 5}},       {3, 6, {0, 4}},       {9, 15, {1, 4}},     {18, 24, {2, 4}},
-    {27, 36, {3, 3}},     {39, 45, {4, 2}},     {48, 54, {4, 1}},    {57, 72, {4, 0}},
-    {75, 78, {4, -1}},    {81, 90, {4, -2}},    {93, 99, {3, -3}},   {102, 108, {2, -4}},
+    {0, 0, {0, 5}},       {3, 6, {0, 4}},       {9, 15, {1, 4}},      {18, 24, {2, 4}},
+    {27, 36, {3, 3}},     {39, 45, {4, 2}},     {48, 54, {4, 1}},     {57, 72, {4, 0}},
+    {75, 78, {4, -1}},    {81, 90, {4, -2}},    {93, 99, {3, -3}},    {102, 108, {2, -4}},
     {111, 117, {1, -4}},  {120, 135, {0, -4}},  {138, 144, {-1, -4}}, {147, 153, {-2, -4}},
     {156, 165, {-3, -3}}, {168, 174, {-4, -2}}, {177, 183, {-4, -1}}, {186, 198, {-4, 0}},
     {201, 207, {-4, 1}},  {210, 216, {-4, 2}},  {219, 228, {-3, 3}},  {231, 237, {-2, 4}},
@@ -73,8 +73,10 @@ TEST(TankMotion, TurningThroughTheWrapEitherWay)
 {
     for (const int sign : {1, -1}) {
         TankState tank = Started();
+        // clang-format off
         const Directions input{false, false, sign < 0, sign > 0};
-        std::vector<int> seen;     // heading during the tick, before the wrap
+        // clang-format on
+        std::vector<int> seen; // heading during the tick, before the wrap
         for (int i = 0; i < 88; ++i) {
             sim::Turn(tank, input);
             seen.push_back(tank.Angle);
@@ -129,8 +131,8 @@ TEST(TankMotion, OneStepAtTheCardinalHeadings)
         int X, Y;
     };
     const Case cases[] = {
-        {0, {true, false, false, false}, 400, 295},  {0, {false, true, false, false}, 400, 305},
-        {3, {true, false, false, false}, 400, 296},  {64, {true, false, false, false}, 404, 300},
+        {0, {true, false, false, false}, 400, 295},   {0, {false, true, false, false}, 400, 305},
+        {3, {true, false, false, false}, 400, 296},   {64, {true, false, false, false}, 404, 300},
         {128, {true, false, false, false}, 400, 304}, {-64, {true, false, false, false}, 396, 300},
     };
     for (const Case& c : cases) {

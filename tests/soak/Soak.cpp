@@ -46,7 +46,7 @@ public:
         switch (phase) {
         case 0: keys[vk::Up] = true; break;
         case 1: keys[vk::Up] = keys[vk::Right] = true; break;
-        case 2: keys[vk::J] = true; keys[vk::Left] = true; break;
+        case 2: keys[vk::J] = keys[vk::Left] = true; break;
         case 3: keys[vk::Numpad8] = keys[vk::Numpad2] = true; break;
         case 4: keys[vk::H] = keys[vk::L] = true; break;
         case 5: break;
@@ -100,8 +100,8 @@ int main(int argc, char** argv)
     const int status = RunProgram(bundle, "/usr/bin/Project1");
 
     const long ran = keyboard.Reads() - 1;
-    std::printf("soak: %ld ticks, exit status %d, tank at (%d, %d) heading %d\n", ran, status, TankX,
-                TankY, Angle);
+    std::printf("soak: %ld ticks, exit status %d, tank at (%d, %d) heading %d\n", ran, status, TankX, TankY,
+                Angle);
     if (status != 0 || ran < ticks)
         return 1;
     if (rssLimit >= 0) {

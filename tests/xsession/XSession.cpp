@@ -34,8 +34,8 @@ XServer::XServer(int width, int height) : width_(width), height_(height)
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -68,8 +68,8 @@ std::vector<std::uint16_t> XServer::Screen()
     std::vector<std::uint16_t> out;
     if (!display_)
         return out;
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, width_, height_, AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), 0, 0, width_, height_, AllPlanes, ZPixmap);
     if (!image)
         return out;
     out.resize(static_cast<std::size_t>(width_) * height_);
@@ -121,8 +121,8 @@ std::optional<unsigned long> CardinalProperty(Display* d, Window window, const c
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<unsigned long> value;
-    if (XGetWindowProperty(d, window, property, 0, 1, False, type, &actualType, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(d, window, property, 0, 1, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
         data && format == 32 && count == 1)
         value = *reinterpret_cast<unsigned long*>(data);
     if (data)
@@ -165,8 +165,8 @@ std::string XServer::TextProperty(unsigned long window, const char* name)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string value;
-    if (XGetWindowProperty(display_, window, property, 0, 1024, False, AnyPropertyType, &actualType,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, window, property, 0, 1024, False, AnyPropertyType, &actualType, &format,
+                           &count, &after, &data) == Success &&
         data && format == 8)
         value.assign(reinterpret_cast<const char*>(data), count);
     if (data)
@@ -179,8 +179,8 @@ std::string XServer::WindowClass(unsigned long window)
     XClassHint hint{};
     if (!XGetClassHint(display_, window, &hint))
         return {};
-    std::string value = std::string(hint.res_name ? hint.res_name : "") + "/" +
-                        (hint.res_class ? hint.res_class : "");
+    std::string value =
+        std::string(hint.res_name ? hint.res_name : "") + "/" + (hint.res_class ? hint.res_class : "");
     if (hint.res_name)
         XFree(hint.res_name);
     if (hint.res_class)
@@ -218,9 +218,8 @@ void XServer::Activate(unsigned long window)
 
 bool XServer::WindowManagerRunning()
 {
-    return CardinalProperty(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK",
-                            XA_WINDOW)
-        .value_or(0) != 0;
+    return CardinalProperty(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+               .value_or(0) != 0;
 }
 
 std::vector<unsigned long> XServer::CardinalList(unsigned long window, const char* name)
@@ -235,9 +234,8 @@ std::vector<unsigned long> XServer::CardinalList(unsigned long window, const cha
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        const bool ok = XGetWindowProperty(display_, window, property, offset, 65536, False,
-                                           XA_CARDINAL, &actualType, &format, &count, &after,
-                                           &data) == Success &&
+        const bool ok = XGetWindowProperty(display_, window, property, offset, 65536, False, XA_CARDINAL,
+                                           &actualType, &format, &count, &after, &data) == Success &&
                         data && format == 32;
         if (ok) {
             // Format 32 comes back as longs whatever their size.
@@ -261,13 +259,12 @@ WindowManager::WindowManager(XServer& server)
     ok_ = WaitFor(10s, [&] { return server.WindowManagerRunning(); });
 }
 
-OtherWindow::OtherWindow(XServer& server, int x, int y, int width, int height)
-    : display_(server.Connection())
+OtherWindow::OtherWindow(XServer& server, int x, int y, int width, int height) : display_(server.Connection())
 {
     const int screen = DefaultScreen(display_);
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y,
-                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                  BlackPixel(display_, screen), WhitePixel(display_, screen));
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), 0, BlackPixel(display_, screen),
+                                  WhitePixel(display_, screen));
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
     hints.x = x;

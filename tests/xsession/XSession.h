@@ -68,8 +68,7 @@ private:
 // A child process with extra environment, killed with the object if still running.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-          bool clearEnv = false);
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool clearEnv = false);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -126,7 +125,6 @@ std::unique_ptr<Child> StartOnServer(XServer& server, const std::string& path,
 bool WaitFor(std::chrono::milliseconds timeout, const std::function<bool()>& cond);
 
 // Writes an RGB565 picture as PNG-less portable pixmap (for a person to look at).
-void WritePpm(const std::string& path, const std::vector<std::uint16_t>& pixels, int width,
-              int height);
+void WritePpm(const std::string& path, const std::vector<std::uint16_t>& pixels, int width, int height);
 
 } // namespace e2e

@@ -86,8 +86,8 @@ int main(int, char**)
     if (!renderer)
         return Fail("SDL_CreateRenderer");
     SDL_RenderSetLogicalSize(renderer, Width, Height);
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565,
-                                             SDL_TEXTUREACCESS_STREAMING, Width, Height);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, Width, Height);
     if (!texture)
         return Fail("SDL_CreateTexture");
     const std::vector<std::uint16_t> back = MakeBackground();
@@ -98,8 +98,7 @@ int main(int, char**)
         SDL_PumpEvents();
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            if (event.type == SDL_QUIT ||
-                (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
+            if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
                 running = false;
         const Uint8* keys = SDL_GetKeyboardState(nullptr);
         if (keys[SDL_SCANCODE_RIGHT])

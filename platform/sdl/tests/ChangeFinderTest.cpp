@@ -35,7 +35,10 @@ struct Picture {
     }
 };
 
-bool Inside(const PixelRect& r, int x, int y) { return x >= r.X && x < r.Right() && y >= r.Y && y < r.Bottom(); }
+bool Inside(const PixelRect& r, int x, int y)
+{
+    return x >= r.X && x < r.Right() && y >= r.Y && y < r.Bottom();
+}
 
 long long Area(const std::vector<PixelRect>& rects)
 {
@@ -47,7 +50,8 @@ long long Area(const std::vector<PixelRect>& rects)
 
 // The rectangles lie in the picture, do not overlap, are no more than the
 // finder promises, and hold every pixel that differs between the two pictures.
-::testing::AssertionResult Holds(const std::vector<PixelRect>& rects, const Picture& before, const Picture& after)
+::testing::AssertionResult Holds(const std::vector<PixelRect>& rects, const Picture& before,
+                                 const Picture& after)
 {
     if (rects.size() > ChangeFinder::MaxRects)
         return ::testing::AssertionFailure() << rects.size() << " rectangles";
@@ -70,7 +74,8 @@ long long Area(const std::vector<PixelRect>& rects)
             for (const PixelRect& r : rects)
                 held = held || Inside(r, x, y);
             if (!held)
-                return ::testing::AssertionFailure() << "the change at " << x << "," << y << " is in no rectangle";
+                return ::testing::AssertionFailure()
+                       << "the change at " << x << "," << y << " is in no rectangle";
         }
     return ::testing::AssertionSuccess();
 }
@@ -121,8 +126,8 @@ TEST(ChangeFinder, ChangesComeOutAsFewSmallRectangles)
     struct Case {
         std::string Name;
         std::vector<PixelRect> Drawn;
-        std::size_t Rects;  // as many as this
-        long long MaxArea;  // and no more pixels than this
+        std::size_t Rects; // as many as this
+        long long MaxArea; // and no more pixels than this
     };
     const Case cases[] = {
         {"one pixel", {{400, 300, 1, 1}}, 1, 32 * 16},
@@ -131,7 +136,8 @@ TEST(ChangeFinder, ChangesComeOutAsFewSmallRectangles)
         // place) and the two status texts.
         {"tank and status",
          {{378, 276, 46, 52}, {381, 273, 46, 52}, {10, 570, 90, 13}, {110, 570, 60, 13}},
-         2, 96 * 64 + 192 * 32},
+         2,
+         96 * 64 + 192 * 32},
         // Two changes on the same rows, apart.
         {"side by side", {{0, 100, 20, 20}, {700, 100, 20, 20}}, 2, 2 * 64 * 48},
         {"everything", {{0, 0, 800, 600}}, 1, 800 * 600},

@@ -36,15 +36,16 @@ std::vector<std::uint8_t> WholeRepaint(const Picture& p, const SDL_Surface* like
 {
     const int bytes = like->format->BytesPerPixel;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(like->pitch) * like->h, 0);
-    SDL_Surface* black = SDL_CreateRGBSurfaceWithFormatFrom(out.data(), like->w, like->h, like->format->BitsPerPixel,
-                                                            like->pitch, like->format->format);
+    SDL_Surface* black = SDL_CreateRGBSurfaceWithFormatFrom(
+        out.data(), like->w, like->h, like->format->BitsPerPixel, like->pitch, like->format->format);
     SDL_FillRect(black, nullptr, SDL_MapRGB(black->format, 0, 0, 0));
     SDL_FreeSurface(black);
     platform::sdl::SharpScaler scaler(p.Width, p.Height, dest.w, dest.h);
     std::vector<std::uint16_t> scaled(static_cast<std::size_t>(dest.w) * dest.h);
     scaler.Scale(p.Pixels.data(), p.Width, scaled.data(), dest.w);
     SDL_ConvertPixels(dest.w, dest.h, SDL_PIXELFORMAT_RGB565, scaled.data(), dest.w * 2, like->format->format,
-                      out.data() + static_cast<std::size_t>(dest.y) * like->pitch + static_cast<std::size_t>(dest.x) * bytes,
+                      out.data() + static_cast<std::size_t>(dest.y) * like->pitch +
+                          static_cast<std::size_t>(dest.x) * bytes,
                       like->pitch);
     return out;
 }
@@ -95,7 +96,8 @@ TEST(DisplayReplay, EveryPartialUpdateLeavesTheWindowAsAWholeRepaintWould)
                     << size << ", frame " << n + 1 << ", row " << y;
         }
         EXPECT_EQ(whole, 1) << size << ": only the first picture is whole";
-        const double share = static_cast<double>(updatedAfterFirst) / (static_cast<double>(space) * (frames.size() - 1));
+        const double share =
+            static_cast<double>(updatedAfterFirst) / (static_cast<double>(space) * (frames.size() - 1));
         EXPECT_LT(share, 0.1) << size << ": a small share of the window per frame";
         display.Close();
         SDL_DestroyWindow(window);

@@ -32,7 +32,8 @@ TEST(GpuPath, TheIntermediateTargetIsTheNextWholeMultipleWithinTheLimits)
         {800, 600, 16384, GpuTargetPixelBudget, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IntermediateScale(800, 600, c.DestWidth, c.DestHeight, c.MaxSide, c.MaxSide, c.Budget), c.Scale)
+        EXPECT_EQ(IntermediateScale(800, 600, c.DestWidth, c.DestHeight, c.MaxSide, c.MaxSide, c.Budget),
+                  c.Scale)
             << c.DestWidth << "x" << c.DestHeight << " max " << c.MaxSide << " budget " << c.Budget;
 }
 

@@ -82,13 +82,15 @@ TEST(PartialReplay, ChangedRectanglesKeepTheOutputEqualToAWholeScale)
             const auto at = std::mismatch(kept.begin(), kept.end(), expected.begin()).first - kept.begin();
             ASSERT_EQ(at, static_cast<std::ptrdiff_t>(count))
                 << size << ", frame " << n + 1 << ": RGB565 differs at " << at % ow << "," << at / ow;
-            const auto at32 = std::mismatch(kept32.begin(), kept32.end(), expected32.begin()).first - kept32.begin();
+            const auto at32 =
+                std::mismatch(kept32.begin(), kept32.end(), expected32.begin()).first - kept32.begin();
             ASSERT_EQ(at32, static_cast<std::ptrdiff_t>(count))
                 << size << ", frame " << n + 1 << ": XRGB8888 differs at " << at32 % ow << "," << at32 / ow;
         }
         // And it was partial: after the first frame, a small share of the
         // output per frame (the tank's cells and the status line's).
-        const double share = static_cast<double>(scaledAfterFirst) / (static_cast<double>(count) * (frames.size() - 1));
+        const double share =
+            static_cast<double>(scaledAfterFirst) / (static_cast<double>(count) * (frames.size() - 1));
         EXPECT_LT(share, 0.1) << size;
     }
 }

@@ -59,10 +59,10 @@ const GlStrings Radeon{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.
 
 TEST(PresenterChoice, TheUsersRenderDriverComesFirstAndIsNotProbed)
 {
-    for (const auto& [hint, kind, driver] : {std::tuple{"software", PresenterKind::Cpu, ""},
-                                             std::tuple{"SOFTWARE", PresenterKind::Cpu, ""},
-                                             std::tuple{"opengl", PresenterKind::Gpu, "opengl"},
-                                             std::tuple{"OpenGLES2", PresenterKind::Gpu, "opengles2"}}) {
+    for (const auto& [hint, kind, driver] :
+         {std::tuple{"software", PresenterKind::Cpu, ""}, std::tuple{"SOFTWARE", PresenterKind::Cpu, ""},
+          std::tuple{"opengl", PresenterKind::Gpu, "opengl"},
+          std::tuple{"OpenGLES2", PresenterKind::Gpu, "opengles2"}}) {
         Probe probe{{{"opengl", Radeon}}, {}};
         const auto choice = ChoosePresenter(hint, "x11", std::ref(probe));
         EXPECT_EQ(choice.Kind, kind) << hint;

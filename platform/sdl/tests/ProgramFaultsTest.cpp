@@ -141,7 +141,8 @@ void PushWindowEvent(Uint8 event)
 {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1) ? SDL_GetWindowFromID(1) : SDL_GetKeyboardFocus());
+    e.window.windowID =
+        SDL_GetWindowID(SDL_GetWindowFromID(1) ? SDL_GetWindowFromID(1) : SDL_GetKeyboardFocus());
     e.window.event = event;
     SDL_PushEvent(&e);
 }
@@ -171,7 +172,9 @@ TEST_F(ProgramFaults, EveryEventThatMayLeaveTheScreenStaleIsFollowedByAWholeRepa
     // Per picture shown: the ticks begun by then, and whether it was whole.
     std::vector<std::pair<long, bool>> shown;
     script.steps[1] = [&] {
-        sdlDisplay_->BeforePresent = [&](const platform::sdl::Frame& f) { shown.emplace_back(script.Reads(), f.Whole()); };
+        sdlDisplay_->BeforePresent = [&](const platform::sdl::Frame& f) {
+            shown.emplace_back(script.Reads(), f.Whole());
+        };
     };
     constexpr long First = 10, Apart = 10;
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -264,8 +267,8 @@ TEST_F(ProgramFaults, AnInactiveLoopLetsTheStickGoAndWaits)
         // window system would tell it.
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
-        e.window.windowID = SDL_GetWindowID(SDL_GetKeyboardFocus() ? SDL_GetKeyboardFocus()
-                                                                    : SDL_GetWindowFromID(1));
+        e.window.windowID =
+            SDL_GetWindowID(SDL_GetKeyboardFocus() ? SDL_GetKeyboardFocus() : SDL_GetWindowFromID(1));
         e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
         SDL_PushEvent(&e);
         e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;

@@ -75,8 +75,10 @@ TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
     for (const DisplayMode want :
          {DisplayMode{640, 480, 16}, DisplayMode{800, 600, 16}, DisplayMode{1024, 768, 16},
           DisplayMode{desktopWidth_, desktopHeight_, 16}})
-        EXPECT_NE(std::find(modes.begin(), modes.end(), want), modes.end()) << want.Width << "x" << want.Height;
-    EXPECT_TRUE(std::all_of(modes.begin(), modes.end(), [](const DisplayMode& m) { return m.BitCount == 16; }));
+        EXPECT_NE(std::find(modes.begin(), modes.end(), want), modes.end())
+            << want.Width << "x" << want.Height;
+    EXPECT_TRUE(
+        std::all_of(modes.begin(), modes.end(), [](const DisplayMode& m) { return m.BitCount == 16; }));
     EXPECT_TRUE(std::is_sorted(modes.begin(), modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
         return std::tie(a.Width, a.Height) < std::tie(b.Width, b.Height);
     }));
@@ -104,10 +106,12 @@ TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
     EXPECT_EQ(gpu.ActivePresenter(), platform::sdl::PresenterKind::Cpu);
     EXPECT_FALSE(gpu.ShowBlocksForRefresh());
     const std::vector<std::uint16_t> picture = Pattern(desktopWidth_ / 2, desktopHeight_ / 2);
-    EXPECT_TRUE(gpu.ShowPicture(picture.data(), desktopWidth_ / 2, desktopWidth_ / 2, desktopHeight_ / 2, 0, 0));
+    EXPECT_TRUE(
+        gpu.ShowPicture(picture.data(), desktopWidth_ / 2, desktopWidth_ / 2, desktopHeight_ / 2, 0, 0));
     int ow = 0, oh = 0;
     const std::vector<std::uint16_t> shown = ReadBack(ow, oh);
-    EXPECT_EQ(shown[static_cast<std::size_t>(3) * ow + 5], picture[static_cast<std::size_t>(1) * (desktopWidth_ / 2) + 2]);
+    EXPECT_EQ(shown[static_cast<std::size_t>(3) * ow + 5],
+              picture[static_cast<std::size_t>(1) * (desktopWidth_ / 2) + 2]);
     gpu.Close();
 }
 
@@ -160,7 +164,8 @@ TEST_F(SdlDisplayTest, AWholeScaleCopiesEachPixelAsABlock)
     ASSERT_EQ(oh, 2 * h);
     for (int y = 0; y < oh; ++y)
         for (int x = 0; x < ow; ++x)
-            ASSERT_EQ(shown[static_cast<std::size_t>(y) * ow + x], picture[static_cast<std::size_t>(y / 2) * w + x / 2])
+            ASSERT_EQ(shown[static_cast<std::size_t>(y) * ow + x],
+                      picture[static_cast<std::size_t>(y / 2) * w + x / 2])
                 << x << "," << y;
 }
 
@@ -254,7 +259,8 @@ TEST_F(SdlDisplayTest, APictureSmallerThanTheScreenLandsAtItsPlaceOnBlack)
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 200; ++x) {
             const bool inside = x >= 30 && x < 130 && y < 40;
-            const std::uint16_t want = inside ? picture[static_cast<std::size_t>(y + 10) * 100 + (x - 30)] : 0;
+            const std::uint16_t want =
+                inside ? picture[static_cast<std::size_t>(y + 10) * 100 + (x - 30)] : 0;
             ASSERT_EQ(shown[static_cast<std::size_t>(y) * ow + x], want) << x << "," << y;
         }
 }

@@ -52,8 +52,7 @@ protected:
     // to it through which the test moves it.
     void AttachStick()
     {
-        const int index =
-            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 3, 32, 0);
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 3, 32, 0);
         ASSERT_GE(index, 0) << SDL_GetError();
         stick_ = SDL_JoystickOpen(index);
         ASSERT_NE(stick_, nullptr) << SDL_GetError();
@@ -105,6 +104,7 @@ struct TableKey {
 };
 
 // Every key of the binding table, by physical key.
+// clang-format off
 const TableKey TableKeys[] = {
     {SDL_SCANCODE_K, 0x4B, inUp},           {SDL_SCANCODE_UP, 0x26, inUp},
     {SDL_SCANCODE_KP_8, 0x68, inUp},        {SDL_SCANCODE_J, 0x4A, inDown},
@@ -116,6 +116,7 @@ const TableKey TableKeys[] = {
     {SDL_SCANCODE_X, 0x58, inButton2},      {SDL_SCANCODE_RETURN, 0x0D, inButton2},
     {SDL_SCANCODE_KP_ENTER, 0x0D, inButton2}, {SDL_SCANCODE_F2, 0x71, inButton9},
 };
+// clang-format on
 
 TEST_F(SdlInput, EveryTableKeyWithNumLockOnAndOff)
 {

@@ -98,7 +98,7 @@ TEST(SdlText, TheStatusLineThroughTheCanvasAtTwoDensities)
                 }
             }
         EXPECT_EQ(bottom - top + 1, capRows) << ppi; // digits stand as high as capitals
-        EXPECT_EQ(other, 0) << ppi; // white or untouched, nothing blended
+        EXPECT_EQ(other, 0) << ppi;                  // white or untouched, nothing blended
     }
 }
 

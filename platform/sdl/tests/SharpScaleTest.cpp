@@ -42,7 +42,8 @@ TEST(SharpScaler, WholeScalesMakeBlocks)
         EXPECT_TRUE(SharpScaler(7, 5, 7 * k, 5 * k).Nearest());
         for (int y = 0; y < 5 * k; ++y)
             for (int x = 0; x < 7 * k; ++x)
-                ASSERT_EQ(out[static_cast<std::size_t>(y) * 7 * k + x], source[static_cast<std::size_t>(y / k) * 7 + x / k])
+                ASSERT_EQ(out[static_cast<std::size_t>(y) * 7 * k + x],
+                          source[static_cast<std::size_t>(y / k) * 7 + x / k])
                     << k << ": " << x << "," << y;
     }
 }
@@ -121,9 +122,9 @@ TEST(SharpScaler, EveryPixelIsItsTapsMixedAcrossThenDown)
         for (int y = 0; y < oh; ++y)
             for (int x = 0; x < ow; ++x) {
                 const SharpScaler::Tap r = rows[static_cast<std::size_t>(y)];
-                const std::uint16_t expected = r.Weight == 0 ? across(r.First, x)
-                                                             : MixedByHand(across(r.First, x),
-                                                                           across(r.First + 1, x), r.Weight);
+                const std::uint16_t expected =
+                    r.Weight == 0 ? across(r.First, x)
+                                  : MixedByHand(across(r.First, x), across(r.First + 1, x), r.Weight);
                 ASSERT_EQ(out[static_cast<std::size_t>(y) * ow + x], expected)
                     << w << "x" << h << " onto " << ow << "x" << oh << " at " << x << "," << y;
             }
@@ -192,15 +193,15 @@ TEST(SharpScaler, PartialEqualsWhole)
                           {9, 11, 16, 30},        {31, 3, 40, 2}};
     for (const Size& z : sizes) {
         const PixelRect changes[] = {
-            {0, 0, 1, 1},                 // corners
-            {z.W - 1, 0, 1, 1},           //
-            {0, z.H - 1, 1, 1},           //
-            {z.W - 1, z.H - 1, 1, 1},     //
-            {0, z.H / 2, z.W, 1},         // a whole row, a whole column
-            {z.W / 2, 0, 1, z.H},         //
-            {z.W / 3, z.H / 3, 1, 1},     // one pixel inside
+            {0, 0, 1, 1},                         // corners
+            {z.W - 1, 0, 1, 1},                   //
+            {0, z.H - 1, 1, 1},                   //
+            {z.W - 1, z.H - 1, 1, 1},             //
+            {0, z.H / 2, z.W, 1},                 // a whole row, a whole column
+            {z.W / 2, 0, 1, z.H},                 //
+            {z.W / 3, z.H / 3, 1, 1},             // one pixel inside
             {z.W / 5, z.H / 4, z.W / 3, z.H / 2}, // a block at odd places
-            {0, 0, z.W, z.H},             // the whole picture
+            {0, 0, z.W, z.H},                     // the whole picture
         };
         SharpScaler scaler(z.W, z.H, z.OW, z.OH);
         const auto before = Pattern(z.W, z.H);

@@ -35,11 +35,13 @@ std::vector<std::uint16_t> Frame(int n)
     std::vector<std::uint16_t> p(static_cast<std::size_t>(Width) * Height);
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
-            p[static_cast<std::size_t>(y) * Width + x] = static_cast<std::uint16_t>((x * 2654435761u + y * 40503u) >> 7);
+            p[static_cast<std::size_t>(y) * Width + x] =
+                static_cast<std::uint16_t>((x * 2654435761u + y * 40503u) >> 7);
     const auto block = [&](int left, int top, int w, int h, int seed) {
         for (int y = std::max(top, 0); y < std::min(top + h, Height); ++y)
             for (int x = std::max(left, 0); x < std::min(left + w, Width); ++x)
-                p[static_cast<std::size_t>(y) * Width + x] = static_cast<std::uint16_t>((x - left) * 31 + (y - top) * 7 * seed);
+                p[static_cast<std::size_t>(y) * Width + x] =
+                    static_cast<std::uint16_t>((x - left) * 31 + (y - top) * 7 * seed);
     };
     block(380 + 3 * n, 280 - 2 * n, 46, 52, 1 + n % 5);
     block(50, 570, 60, 13, 1 + n / 3);
@@ -55,7 +57,8 @@ struct Surface {
 };
 
 // The picture as a whole repaint leaves a surface of this format and size.
-Surface WholeRepaint(const std::vector<std::uint16_t>& frame, Uint32 format, int w, int h, const PixelRect& dest)
+Surface WholeRepaint(const std::vector<std::uint16_t>& frame, Uint32 format, int w, int h,
+                     const PixelRect& dest)
 {
     Surface ref(SDL_CreateRGBSurfaceWithFormat(0, w, h, SDL_BITSPERPIXEL(format), format));
     EXPECT_NE(ref.s, nullptr) << SDL_GetError();
@@ -65,9 +68,10 @@ Surface WholeRepaint(const std::vector<std::uint16_t>& frame, Uint32 format, int
     SharpScaler scaler(Width, Height, dest.Width, dest.Height);
     std::vector<std::uint16_t> scaled(static_cast<std::size_t>(dest.Width) * dest.Height);
     scaler.Scale(frame.data(), Width, scaled.data(), dest.Width);
-    auto* at = static_cast<std::uint8_t*>(ref.s->pixels) + dest.Y * ref.s->pitch + dest.X * ref.s->format->BytesPerPixel;
-    EXPECT_EQ(SDL_ConvertPixels(dest.Width, dest.Height, SDL_PIXELFORMAT_RGB565, scaled.data(), dest.Width * 2, format,
-                                at, ref.s->pitch),
+    auto* at = static_cast<std::uint8_t*>(ref.s->pixels) + dest.Y * ref.s->pitch +
+               dest.X * ref.s->format->BytesPerPixel;
+    EXPECT_EQ(SDL_ConvertPixels(dest.Width, dest.Height, SDL_PIXELFORMAT_RGB565, scaled.data(),
+                                dest.Width * 2, format, at, ref.s->pitch),
               0);
     return ref;
 }
@@ -82,7 +86,8 @@ Surface WholeRepaint(const std::vector<std::uint16_t>& frame, Uint32 format, int
             std::size_t i = 0;
             while (a[i] == b[i])
                 ++i;
-            return ::testing::AssertionFailure() << "differs at " << i / got->format->BytesPerPixel << "," << y;
+            return ::testing::AssertionFailure()
+                   << "differs at " << i / got->format->BytesPerPixel << "," << y;
         }
     }
     return ::testing::AssertionSuccess();
@@ -96,7 +101,10 @@ long long Area(const std::vector<SDL_Rect>& rects)
     return a;
 }
 
-SurfaceWriter::Picture Of(const std::vector<std::uint16_t>& frame) { return {frame.data(), Width, Width, Height}; }
+SurfaceWriter::Picture Of(const std::vector<std::uint16_t>& frame)
+{
+    return {frame.data(), Width, Width, Height};
+}
 
 class SurfaceWriterTest : public testing::Test {
 protected:
@@ -144,13 +152,15 @@ TEST_F(SurfaceWriterTest, EveryPictureEqualsAWholeRepaint)
         ChangeFinder finder(Width, Height);
         for (int n = 0; n < 12; ++n) {
             const auto frame = Frame(n);
-            ASSERT_TRUE(writer.Show(window_, surface, l.Dest, Of(frame), finder.Find(frame.data(), Width))) << where;
+            ASSERT_TRUE(writer.Show(window_, surface, l.Dest, Of(frame), finder.Find(frame.data(), Width)))
+                << where;
             const Surface expected = WholeRepaint(frame, surface->format->format, l.W, l.H, l.Dest);
             ASSERT_TRUE(SamePixels(surface, expected.s)) << where << ", picture " << n;
             if (n == 0)
                 EXPECT_EQ(Area(writer.Written()), static_cast<long long>(l.W) * l.H) << where;
             else
-                EXPECT_LT(Area(writer.Written()), static_cast<long long>(l.W) * l.H / 10) << where << ", picture " << n;
+                EXPECT_LT(Area(writer.Written()), static_cast<long long>(l.W) * l.H / 10)
+                    << where << ", picture " << n;
         }
     }
 }
@@ -186,7 +196,8 @@ TEST_F(SurfaceWriterTest, WholeRepaintsComeWhereTheScreenMayNotHoldThePicture)
     show(3, surface, moved);
     EXPECT_EQ(Area(writer.Written()), whole);
 
-    Surface other(SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, surface->format->format)); // another surface
+    // Another surface.
+    Surface other(SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, surface->format->format));
     show(4, other.s, moved);
     EXPECT_EQ(Area(writer.Written()), whole);
     const Surface expected = WholeRepaint(Frame(4), surface->format->format, 1280, 720, moved);
@@ -209,7 +220,8 @@ TEST_F(SurfaceWriterTest, OtherFormatsAreWrittenAsSdlConvertsThem)
             const auto frame = Frame(n);
             ASSERT_TRUE(writer.Write(surface.s, dest, Of(frame), finder.Find(frame.data(), Width)));
             const Surface expected = WholeRepaint(frame, format, 1050, 800, dest);
-            EXPECT_TRUE(SamePixels(surface.s, expected.s)) << SDL_GetPixelFormatName(format) << ", picture " << n;
+            EXPECT_TRUE(SamePixels(surface.s, expected.s))
+                << SDL_GetPixelFormatName(format) << ", picture " << n;
         }
     }
 }

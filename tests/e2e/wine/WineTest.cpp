@@ -29,8 +29,9 @@ std::string WindowsProgram()
 // wine Project1.exe on server. Wine starts slowly the first time in a prefix.
 std::unique_ptr<e2e::Child> StartUnderWine(e2e::XServer& server)
 {
-    return std::make_unique<e2e::Child>(std::vector<std::string>{"/usr/bin/wine", WindowsProgram()},
-                                        std::vector<std::string>{"DISPLAY=" + server.Name(), "WINEDEBUG=-all"});
+    return std::make_unique<e2e::Child>(
+        std::vector<std::string>{"/usr/bin/wine", WindowsProgram()},
+        std::vector<std::string>{"DISPLAY=" + server.Name(), "WINEDEBUG=-all"});
 }
 
 TEST(UnderWine, StartsWithTheStartPictureDrivesOnUpAndEndsOnAltF4)

@@ -42,7 +42,8 @@ std::vector<std::uint16_t> Picture()
             const std::uint32_t noise = (x * 2654435761u + y * 40503u) >> 7;
             const bool flat = ((x / 37) + (y / 23)) % 3 != 0;
             p[static_cast<std::size_t>(y) * Width + x] =
-                flat ? static_cast<std::uint16_t>(0x8410 + ((x / 37) * 0x0841 & 0x7BEF)) : static_cast<std::uint16_t>(noise);
+                flat ? static_cast<std::uint16_t>(0x8410 + ((x / 37) * 0x0841 & 0x7BEF))
+                     : static_cast<std::uint16_t>(noise);
         }
     return p;
 }
@@ -204,7 +205,8 @@ TEST_F(Presenters, GpuAtFractionalScalesMatchesTheCpuScalerBetweenBlackBars)
                     barPixels += got != 0;
                     continue;
                 }
-                const auto [low, high] = ChannelSteps(got, want[static_cast<std::size_t>(y - r.y) * r.w + (x - r.x)]);
+                const auto [low, high] =
+                    ChannelSteps(got, want[static_cast<std::size_t>(y - r.y) * r.w + (x - r.x)]);
                 lowest = std::min(lowest, low);
                 highest = std::max(highest, high);
                 beyondOneStep += low < -1 || high > 1;
@@ -254,12 +256,14 @@ TEST_F(Presenters, TheChoiceOnXvfbWithMesaIsTheCpuPresenterUnlessForced)
             const SDL_Rect r = display.PictureRect();
             EXPECT_EQ(r.w, 1024) << name;
             std::vector<std::uint16_t> screen;
-            ASSERT_TRUE(e2e::WaitFor(std::chrono::seconds(5), [&] {
+            const bool shown = e2e::WaitFor(std::chrono::seconds(5), [&] {
                 display.ShowPicture(picture.data(), Width, Width, Height, 0, 0);
                 screen = server->Screen();
                 // A flat patch, away from its edges, scales to itself.
-                return screen[static_cast<std::size_t>(14) * 1024 + 70] == picture[static_cast<std::size_t>(11) * Width + 55];
-            })) << name << ": the screen shows " << screen[14 * 1024 + 70];
+                return screen[static_cast<std::size_t>(14) * 1024 + 70] ==
+                       picture[static_cast<std::size_t>(11) * Width + 55];
+            });
+            ASSERT_TRUE(shown) << name << ": the screen shows " << screen[14 * 1024 + 70];
             display.Close();
             bundle.Window.Destroy();
         }
@@ -322,10 +326,11 @@ TEST_F(Presenters, GpuPresentsThatAreSaidToWaitForTheRefreshDo)
     constexpr int Frames = 16;
     for (int i = 0; i < Frames; ++i)
         ASSERT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const int rate = display_->RefreshRate() > 0 ? display_->RefreshRate() : 60;
-    std::printf("GPU presents on Xvfb: %s, %.1f ms per frame at %d Hz\n", blocks ? "wait for the refresh" : "paced by us",
-                ms / Frames, rate);
+    std::printf("GPU presents on Xvfb: %s, %.1f ms per frame at %d Hz\n",
+                blocks ? "wait for the refresh" : "paced by us", ms / Frames, rate);
     if (blocks) {
         EXPECT_GE(ms, Frames * 750.0 / rate);
     }
