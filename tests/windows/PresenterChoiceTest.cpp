@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdl/PresenterChoice.h"
+#include "platform/sdl/tests/TableProbe.h"
 
 namespace {
 
@@ -17,18 +18,7 @@ using platform::sdl::ChoosePresenter;
 using platform::sdl::GlStrings;
 using platform::sdl::PresenterKind;
 
-struct Probe {
-    std::map<std::string, GlStrings> Answers;
-    std::vector<std::string> Asked;
-    std::optional<GlStrings> operator()(std::string_view driver)
-    {
-        Asked.emplace_back(driver);
-        const auto found = Answers.find(std::string(driver));
-        if (found == Answers.end())
-            return std::nullopt;
-        return found->second;
-    }
-};
+using Probe = platform::sdl::test::TableProbe;
 
 const GlStrings Warp{"Microsoft Basic Render Driver", "0x1414"};
 const GlStrings Geforce{"NVIDIA GeForce RTX 3060", "0x10de"};

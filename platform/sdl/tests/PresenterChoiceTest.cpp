@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/PresenterChoice.h"
+#include "platform/sdl/tests/TableProbe.h"
 
 namespace {
 
@@ -40,19 +41,7 @@ TEST(PresenterChoice, RendererStringsOfSoftwareRasterisersAndOfHardware)
         EXPECT_EQ(IsSoftwareRasteriser(c.Renderer, c.Vendor), c.Software) << c.Renderer << " / " << c.Vendor;
 }
 
-// A probe that answers from a table and records what it was asked.
-struct Probe {
-    std::map<std::string, GlStrings> Answers;
-    std::vector<std::string> Asked;
-    std::optional<GlStrings> operator()(std::string_view driver)
-    {
-        Asked.emplace_back(driver);
-        const auto found = Answers.find(std::string(driver));
-        if (found == Answers.end())
-            return std::nullopt;
-        return found->second;
-    }
-};
+using Probe = platform::sdl::test::TableProbe;
 
 const GlStrings Llvmpipe{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa"};
 const GlStrings Radeon{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)", "AMD"};
