@@ -146,10 +146,9 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
     };
     SDL_ClearError();
     if (!made->Make(window, screenWidth_, screenHeight_)) {
-        Fail(SdlFailure(kind == PresenterKind::Gpu ? "the GPU presenter cannot be made"
-                                                   : "the CPU presenter cannot be made"));
-        made->Release(window);
-        return false;
+        // Make has released what it made.
+        return Fail(SdlFailure(kind == PresenterKind::Gpu ? "the GPU presenter cannot be made"
+                                                          : "the CPU presenter cannot be made"));
     }
     presenter_ = std::move(made);
     // A new presenter has shown nothing yet.

@@ -11,6 +11,7 @@
 #endif
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlFailure.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlWindow.h"
@@ -65,7 +66,7 @@ SdlPlatform::SdlPlatform(const std::string& appName)
 #endif
     SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-        error_ = std::string("cannot start the display: ") + SDL_GetError();
+        error_ = SdlFailure("cannot start the display");
         return;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
