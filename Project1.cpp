@@ -3,6 +3,7 @@
 // without a console.
 
 #include <climits>
+#include <iostream>
 #include <string>
 
 #include "Unit1.h"
@@ -65,5 +66,12 @@ int main(int, char** argv)
         return 1;
     }
     platform::Platform bundle = sdl.Bundle();
-    return RunProgram(bundle, program);
+    const int status = RunProgram(bundle, program);
+    // A display server that went away ended the run: that is a failure.
+    if (const std::string lost = sdl.DisplayLost(); !lost.empty()) {
+        std::cerr << FailureLine(ApplicationTitleFor(program), "the display connection was lost", lost)
+                  << std::endl;
+        return 1;
+    }
+    return status;
 }

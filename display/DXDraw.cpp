@@ -246,26 +246,19 @@ void TDXDraw::PresentFrame(VBlank wait)
         y += (componentHeight - backBuffer_->Height()) / 2;
     }
     const bool paced = wait == VBlank::Wait && active.Contains(doWaitVBlank);
-    const display::PlatformPacing pacing = Pacing();
     if (paced)
-        pacer_.Wait(device_.RefreshRate(), pacing);
+        pacer_.Wait(device_.Refresh());
     device_.ShowPicture(backBuffer_->Pixels(), backBuffer_->Pitch(), backBuffer_->Width(),
                         backBuffer_->Height(), x, y);
     if (paced)
-        pacer_.Shown(pacing);
-}
-
-display::PlatformPacing TDXDraw::Pacing()
-{
-    return device_.ShowBlocksForRefresh() ? display::PlatformPacing::Blocks
-                                          : display::PlatformPacing::DoesNotBlock;
+        pacer_.Shown();
 }
 
 std::uint64_t TDXDraw::NextTickDueUs()
 {
     if (!initialized_ || suspended_ > 0 || !backBuffer_ || !ActiveOptions().Contains(doWaitVBlank))
         return 0;
-    return pacer_.NextTickDueUs(device_.RefreshRate(), Pacing());
+    return pacer_.NextTickDueUs(device_.Refresh());
 }
 
 void TDXDraw::Resize(int width, int height)

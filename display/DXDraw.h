@@ -124,7 +124,6 @@ public:
     const display::FramePacer& Pacer() const { return pacer_; }
 
 private:
-    display::PlatformPacing Pacing();
     enum class VBlank { Wait, NoWait };
     void PresentFrame(VBlank wait);
     // Restores the screen and the back buffer, clears both and tells the image

@@ -15,22 +15,50 @@ std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, i
     return originUs + (k * 1'000'000 + rate - 1) / rate;
 }
 
-void FramePacer::Wait(int rateHz, PlatformPacing pacing)
+void FramePacer::Follow(const platform::RefreshFacts& refresh)
 {
+    const int rate = refresh.RateHz > 0 ? refresh.RateHz : DefaultRefreshRate;
+    if (following_ && refresh.Path == path_ && refresh.Pace == pace_ && rate == rateHz_)
+        return;
+    following_ = true;
+    path_ = refresh.Path;
+    pace_ = refresh.Pace;
+    rateHz_ = rate;
+    started_ = false;
+    if (pace_ == platform::ShowPace::MayWait)
+        vsync_.Measure(rate);
+    else
+        vsync_.Disbelieve(rate, VsyncDetector::Watch::No);
+}
+
+FramePacer::Way FramePacer::Current() const
+{
+    if (pace_ == platform::ShowPace::Unpaced)
+        return Way::Unpaced;
+    switch (vsync_.Current()) {
+    case VsyncDetector::State::Measuring: return Way::Measuring;
+    case VsyncDetector::State::Blocks: return Way::OnReturns;
+    case VsyncDetector::State::DoesNotBlock: break;
+    }
+    return Way::OwnGrid;
+}
+
+void FramePacer::Wait(const platform::RefreshFacts& refresh)
+{
+    Follow(refresh);
     waitedUs_ = 0;
     const std::uint64_t now = clock_.Microseconds();
     presentUs_ = now;
-    if (pacing == PlatformPacing::Blocks)
+    presentWay_ = Current();
+    presenting_ = true;
+    if (presentWay_ != Way::OwnGrid)
         return;
-    if (rateHz <= 0)
-        rateHz = DefaultRefreshRate;
-    if (!started_ || rateHz != rateHz_) {
+    if (!started_) {
         started_ = true;
-        rateHz_ = rateHz;
         originUs_ = now;
         return;
     }
-    const std::uint64_t target = NextRefreshBoundary(originUs_, now, rateHz);
+    const std::uint64_t target = NextRefreshBoundary(originUs_, now, rateHz_);
     // A sleep may come back early; a clock that stands still must not keep us
     // here, so give up after a few tries.
     for (int tries = 0; tries < 8; ++tries) {
@@ -41,48 +69,53 @@ void FramePacer::Wait(int rateHz, PlatformPacing pacing)
     }
     const std::uint64_t after = clock_.Microseconds();
     waitedUs_ = after > now ? after - now : 0;
+    presentUs_ = after;
 }
 
-void FramePacer::Shown(PlatformPacing pacing)
+void FramePacer::Shown()
 {
+    if (!presenting_)
+        return;
+    presenting_ = false;
     const std::uint64_t now = clock_.Microseconds();
-    if (pacing == PlatformPacing::Blocks) {
-        refreshKnown_ = true;
-        refreshUs_ = now;
+    if (presentWay_ != Way::Unpaced) {
+        vsync_.Presented(presentUs_, now);
+        // Presents judged not to block from now on: our own grid, laid here,
+        // so that the next picture waits for a refresh of its own.
+        if (presentWay_ != Way::OwnGrid && Current() == Way::OwnGrid) {
+            started_ = true;
+            originUs_ = now;
+        }
     }
     if (!ticking_)
         return;
     ticking_ = false;
-    if (pacing == PlatformPacing::Blocks) {
-        // The show's own wait for the refresh cannot be told from its work:
-        // the tick's cost is what came before it.
-        margin_.Record(presentUs_ > tickStartUs_ ? presentUs_ - tickStartUs_ : 0);
-        return;
-    }
-    const std::uint64_t spent = now > tickStartUs_ ? now - tickStartUs_ : 0;
-    margin_.Record(spent > waitedUs_ ? spent - waitedUs_ : 0);
+    // The tick's cost: its work up to the show and the show's own work, but
+    // not the wait for the refresh. Where the show may have waited, its wait
+    // cannot be told from its work, so the cost is what came before it.
+    const std::uint64_t before = presentUs_ - waitedUs_;
+    const std::uint64_t end = presentWay_ == Way::OwnGrid ? now - waitedUs_ : before;
+    margin_.Record(end > tickStartUs_ ? end - tickStartUs_ : 0);
 }
 
-std::uint64_t FramePacer::NextTickDueUs(int rateHz, PlatformPacing pacing)
+std::uint64_t FramePacer::NextTickDueUs(const platform::RefreshFacts& refresh)
 {
-    dueUs_ = DueUs(rateHz, pacing);
+    Follow(refresh);
+    dueUs_ = DueUs();
     return dueUs_;
 }
 
-std::uint64_t FramePacer::DueUs(int rateHz, PlatformPacing pacing)
+std::uint64_t FramePacer::DueUs()
 {
-    if (rateHz <= 0)
-        rateHz = DefaultRefreshRate;
-    if (pacing == PlatformPacing::Blocks) {
-        if (!refreshKnown_)
-            return 0;
-        const std::uint64_t period =
-            (1'000'000 + static_cast<std::uint64_t>(rateHz) - 1) / static_cast<std::uint64_t>(rateHz);
-        return TickStartFor(refreshUs_ + period, margin_.Us());
+    switch (Current()) {
+    case Way::Unpaced:
+    case Way::Measuring: return 0;
+    case Way::OnReturns: return TickStartFor(vsync_.NextRefreshUs(clock_.Microseconds()), margin_.Us());
+    case Way::OwnGrid: break;
     }
-    if (!started_ || rateHz != rateHz_)
+    if (!started_)
         return 0;
-    return TickStartFor(NextRefreshBoundary(originUs_, clock_.Microseconds(), rateHz), margin_.Us());
+    return TickStartFor(NextRefreshBoundary(originUs_, clock_.Microseconds(), rateHz_), margin_.Us());
 }
 
 void FramePacer::TickBegins()

@@ -1,14 +1,24 @@
 #pragma once
-// The display's wait for the vertical blank. The platform's own vsync cannot
-// be trusted to throttle, so Present (TDXDraw) calls FramePacer::Wait just
-// before it shows a frame: it sleeps until the next refresh boundary of a grid
-// laid at the first present, so frames come at most once per refresh. The
-// pacer also tells the frame clock when to start the next tick, late enough
-// that the keys it reads are fresh when its picture is shown.
+// The display's wait for the vertical blank, and when ticks begin. Present
+// (TDXDraw) calls FramePacer::Wait just before it shows a frame and Shown
+// right after; the frame clock asks NextTickDueUs (through TDXDraw, see
+// base/FrameSchedule.h) when the next tick should begin, late enough that the
+// keys it reads are fresh when its picture is shown.
+//
+// Where the platform's show does not wait for the refresh, Wait sleeps until
+// the next boundary of a grid laid at the display's reported rate, so frames
+// come at most once per refresh. Where it may wait (vsync was asked for), the
+// VsyncDetector judges from the presents' own timing whether it does: while
+// it measures, ticks run back to back and nothing sleeps; once presents are
+// seen to block, nothing sleeps either, and ticks begin a margin before the
+// next refresh of the grid the presents' returns lay, so no present ever
+// waits a second refresh. Whatever is measured holds for one way to the
+// screen: a new path (RefreshFacts::Path) starts over.
 
 #include <cstdint>
 
 #include "display/TickMargin.h"
+#include "display/VsyncDetector.h"
 #include "platform/Platform.h"
 
 namespace display {
@@ -22,57 +32,60 @@ inline constexpr int DefaultRefreshRate = 60;
 // the next boundary, never for the ones it missed.
 std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, int rateHz);
 
-enum class PlatformPacing { Blocks, DoesNotBlock };
-
 class FramePacer {
 public:
     explicit FramePacer(platform::IClock& clock) : clock_(clock) {}
 
-    // Waits until the next refresh boundary at rateHz (DefaultRefreshRate
-    // when 0 or less). The first call after construction or Reset returns at
-    // once and lays the grid. Does nothing when the platform's show already
-    // waits for the refresh.
-    void Wait(int rateHz, PlatformPacing pacing);
-    // Called right after the picture went to the screen: measures what the
-    // tick cost, and where the platform's show waits for the refresh, takes
-    // this moment as the refresh.
-    void Shown(PlatformPacing pacing);
-    // Forgets the grid: the next Wait returns at once (after the display was
-    // made again).
+    // Just before a picture goes to the screen. Where the pacer paces, waits
+    // until the next refresh boundary; the first call on a new grid returns
+    // at once and lays it.
+    void Wait(const platform::RefreshFacts& refresh);
+    // Right after the picture went to the screen: measures what the tick
+    // cost and, where showing may wait, how long the show took.
+    void Shown();
+    // Forgets the grid and what was measured (after the display was made again).
     void Reset()
     {
+        following_ = false;
         started_ = false;
-        refreshKnown_ = false;
         ticking_ = false;
         dueUs_ = 0;
     }
 
     // When the next tick should begin, so that its picture is ready just
-    // before the refresh it is shown at (see FrameSchedule.h); 0 while no
-    // refresh is known yet.
-    std::uint64_t NextTickDueUs(int rateHz, PlatformPacing pacing);
+    // before the refresh it is shown at (see FrameSchedule.h); 0 for at once.
+    std::uint64_t NextTickDueUs(const platform::RefreshFacts& refresh);
     // The frame clock is starting a tick now. Its cost counts from the
     // moment it was due, when it starts late.
     void TickBegins();
     const TickMargin& Margin() const { return margin_; }
+    const VsyncDetector& Vsync() const { return vsync_; }
 
 private:
-    std::uint64_t DueUs(int rateHz, PlatformPacing pacing);
+    enum class Way { Unpaced, Measuring, OnReturns, OwnGrid };
+    // Starts over when the way to the screen has changed.
+    void Follow(const platform::RefreshFacts& refresh);
+    Way Current() const;
+    std::uint64_t DueUs();
 
     platform::IClock& clock_;
+    bool following_ = false;
+    platform::ShowPace pace_ = platform::ShowPace::Free;
+    std::uint32_t path_ = 0;
+    int rateHz_ = DefaultRefreshRate;
+    VsyncDetector vsync_;
+    // The own grid, where the pacer sleeps.
     bool started_ = false;
-    int rateHz_ = 0;
     std::uint64_t originUs_ = 0;
-    // The last refresh seen, where the platform's show waits for it.
-    bool refreshKnown_ = false;
-    std::uint64_t refreshUs_ = 0;
-    // The tick now being drawn: when it began, when its present came and how
-    // long Wait slept.
+    // The tick now being drawn: when it began, when its present came, how
+    // long Wait slept and which way it was paced.
     bool ticking_ = false;
     std::uint64_t tickStartUs_ = 0;
     std::uint64_t waitedUs_ = 0;
     std::uint64_t presentUs_ = 0; // when the present reached Wait
-    std::uint64_t dueUs_ = 0;     // the last due time given, 0 for none
+    Way presentWay_ = Way::OwnGrid;
+    bool presenting_ = false;
+    std::uint64_t dueUs_ = 0; // the last due time given, 0 for none
     TickMargin margin_;
 };
 

@@ -108,6 +108,25 @@ struct DisplayMode {
 
 enum class OpenResult { Ok, CannotCreate, LacksRequiredInterface };
 
+// How showing a picture is tied to the display's refresh, as the device
+// knows it; whether a show that may wait really does is measured by the
+// display component, never taken from this.
+enum class ShowPace {
+    Free,    // showing returns at once: the display component paces itself
+    MayWait, // showing was asked to wait for the refresh (vsync)
+    Unpaced, // nobody paces: pictures go out as fast as they are made
+};
+
+struct RefreshFacts {
+    ShowPace Pace = ShowPace::Free;
+    // The refresh rate the system reports, in Hz; 0 when unknown.
+    int RateHz = 0;
+    // Changes whenever the way pictures reach the screen changes (a new
+    // presenter, the output resized or moved to another monitor): what was
+    // measured of the old way no longer holds.
+    std::uint32_t Path = 0;
+};
+
 // The screen as the display component sees it: modes, a screen picture resource
 // that can be lost, and showing a 16-bit RGB565 picture. Used only by TDXDraw.
 class IDisplayDevice {
@@ -127,10 +146,8 @@ public:
     // Shows the RGB565 picture (pitch in pixels) with its top-left corner at
     // (x, y) of the logical screen; returns false when it could not be shown.
     virtual bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) = 0;
-    // Whether showing a picture already waits for the display's refresh.
-    virtual bool ShowBlocksForRefresh() = 0;
-    // The refresh rate in Hz, 0 when unknown.
-    virtual int RefreshRate() = 0;
+    // How showing is tied to the refresh, asked before every show.
+    virtual RefreshFacts Refresh() = 0;
     // The screen's logical pixels per inch, 0 when unknown.
     virtual int PixelsPerInch() = 0;
     // Releases the screen; the desktop is left in its own mode.

@@ -1,7 +1,6 @@
 #pragma once
 // A display device that passes everything to another one but says that
-// showing a picture already waits for the refresh, and that the refresh comes
-// a million times a second, so the display component never waits itself and
+// nobody paces its shows, so the display component never waits itself and
 // never holds a tick back: frames go out as fast as they are made. Used by the
 // soak run and the benchmarks, which want ticks back to back.
 
@@ -24,8 +23,12 @@ public:
     {
         return inner_.ShowPicture(pixels, pitch, width, height, x, y);
     }
-    bool ShowBlocksForRefresh() override { return true; }
-    int RefreshRate() override { return 1'000'000; }
+    RefreshFacts Refresh() override
+    {
+        RefreshFacts facts = inner_.Refresh();
+        facts.Pace = ShowPace::Unpaced;
+        return facts;
+    }
     int PixelsPerInch() override { return inner_.PixelsPerInch(); }
     void Close() override { inner_.Close(); }
     std::string LastFailure() override { return inner_.LastFailure(); }

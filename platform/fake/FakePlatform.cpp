@@ -164,6 +164,15 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
         return false;
     }
     Picture picture{x, y, width, height, {}};
+    if (clock_ && RefreshPeriodUs > 0) {
+        picture.CalledUs = clock_->nowUs;
+        // Wait until the picture before has gone out, then hand this one
+        // over for the refresh after.
+        clock_->nowUs = std::max(clock_->nowUs, goesOutUs_);
+        picture.Refresh = clock_->nowUs / RefreshPeriodUs + 1;
+        goesOutUs_ = picture.Refresh * RefreshPeriodUs;
+        picture.ReturnedUs = clock_->nowUs;
+    }
     picture.Pixels.reserve(static_cast<std::size_t>(width) * height);
     for (int row = 0; row < height; ++row)
         picture.Pixels.insert(picture.Pixels.end(), pixels + static_cast<std::size_t>(row) * pitch,

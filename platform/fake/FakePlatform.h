@@ -96,8 +96,14 @@ private:
     std::string lastFailure_;
 };
 
+// A display whose show may wait for a refresh of its own (RefreshPeriodUs,
+// on the fake clock, from its zero): as a compositor's frame callbacks do, a
+// show first waits until the picture before it has gone to the screen, then
+// hands its picture over, which goes out at the next refresh. Without a
+// clock or a period, shows return at once.
 class FakeDisplay : public IDisplayDevice {
 public:
+    explicit FakeDisplay(FakeClock* clock = nullptr) : clock_(clock) {}
     OpenResult Open() override;
     std::vector<DisplayMode> Modes() override { return AvailableModes; }
     bool SetMode(const DisplayMode& mode) override;
@@ -107,8 +113,7 @@ public:
     bool RestoreScreen() override;
     void ClearScreen() override;
     bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
-    bool ShowBlocksForRefresh() override { return Blocks; }
-    int RefreshRate() override { return Refresh; }
+    RefreshFacts Refresh() override { return {Pace, RateHz, Path}; }
     int PixelsPerInch() override { return Ppi; }
     void Close() override;
     std::string LastFailure() override { return lastFailure_; }
@@ -122,8 +127,11 @@ public:
     bool FailMakeSurface = false;
     bool FailRestore = false;
     bool FailShow = false;
-    bool Blocks = false;
-    int Refresh = 60;
+    ShowPace Pace = ShowPace::Free;
+    int RateHz = 60;
+    std::uint32_t Path = 0;
+    // The refresh a show waits for; 0: shows return at once.
+    std::uint64_t RefreshPeriodUs = 0;
     int Ppi = 96;
     bool Lost = false;
 
@@ -134,6 +142,10 @@ public:
     struct Picture {
         int X = 0, Y = 0, Width = 0, Height = 0;
         std::vector<std::uint16_t> Pixels; // Width*Height, row after row
+        // With a refresh period: when the show was called and returned, and
+        // the refresh at which the picture reaches the screen (its number).
+        std::uint64_t CalledUs = 0, ReturnedUs = 0;
+        std::uint64_t Refresh = 0;
     };
     std::vector<Picture> Shown;
     // Called after each picture shown (a test reads the clock, or moves it on
@@ -144,7 +156,10 @@ public:
     std::vector<std::string> Log;
 
 private:
+    FakeClock* clock_;
     std::string lastFailure_;
+    // The refresh at which the last picture goes out.
+    std::uint64_t goesOutUs_ = 0;
 };
 
 class FakeKeyboard : public IKeyboard {
@@ -190,7 +205,7 @@ struct FakePlatform {
     FakeClock Clock;
     FakeWindow Window{Clock};
     FakeMessageBox MessageBox;
-    FakeDisplay Display;
+    FakeDisplay Display{&Clock};
     FakeKeyboard Keyboard;
     FakeJoystick Joystick;
     FakeText Text;

@@ -83,9 +83,8 @@ std::optional<GlStrings> ProbeGl(std::string_view driver)
     return strings;
 }
 
-GpuPresenter::GpuPresenter(std::string driver, IClock& clock, int refreshHz,
-                           std::function<bool(GpuStep)> refuse)
-    : driver_(std::move(driver)), vsync_(clock, refreshHz), refuse_(std::move(refuse))
+GpuPresenter::GpuPresenter(std::string driver, std::function<bool(GpuStep)> refuse)
+    : driver_(std::move(driver)), refuse_(std::move(refuse))
 {
 }
 
@@ -135,16 +134,13 @@ bool GpuPresenter::Make(SDL_Window* window, int width, int height)
         return false;
     }
     uploadWhole_ = true;
-    vsync_.Reset(0);
-    if (SDL_DisplayMode mode;
-        SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0)
-        vsync_.Reset(mode.refresh_rate);
+    vsync_ = true;
     // Where the driver took no swap interval, SDL says vsync all the same and
     // only sleeps a rounded period after each present: a pace tied to
     // nothing. Our own pacing at the display's rate is better than that.
     if (IsGlDriver(driver_) && SDL_GL_GetSwapInterval() == 0) {
         SDL_RenderSetVSync(renderer_, 0);
-        vsync_.Disbelieve();
+        vsync_ = false;
     }
     return true;
 }
@@ -257,9 +253,7 @@ ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch, const std:
         return ShowResult::NotShown;
     if (BeforePresent)
         BeforePresent({renderer_, nullptr, &uploaded_, screenWidth_, screenHeight_});
-    vsync_.PresentStarts();
     SDL_RenderPresent(renderer_);
-    vsync_.PresentEnded();
     return ShowResult::Shown;
 }
 

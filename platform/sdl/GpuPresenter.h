@@ -11,7 +11,7 @@
 // (capped by the renderer's largest texture and a pixel budget), and that
 // target linearly down into the rectangle. The window's back buffer is
 // undefined after a swap, so every frame clears it first. Whether the present
-// really waits for the refresh is measured (VsyncDetector).
+// really waits for the refresh is measured by the display component's pacer.
 //
 // Made by SdlDisplay at MakeScreen when the choice says GPU; any step that
 // fails (renderer, texture, render target) makes Make fail or Show report
@@ -24,7 +24,6 @@
 #include "platform/Platform.h"
 #include "platform/sdl/Presenter.h"
 #include "platform/sdl/Rgb565.h"
-#include "platform/sdl/VsyncDetector.h"
 
 namespace platform::sdl {
 
@@ -50,16 +49,15 @@ std::optional<GlStrings> ProbeGl(std::string_view driver);
 
 class GpuPresenter : public Presenter {
 public:
-    // refreshHz: the display's refresh rate (0 unknown), for the vsync
-    // measurement. refuse, when set, is asked before each step.
-    GpuPresenter(std::string driver, IClock& clock, int refreshHz, std::function<bool(GpuStep)> refuse = {});
+    // refuse, when set, is asked before each step.
+    explicit GpuPresenter(std::string driver, std::function<bool(GpuStep)> refuse = {});
     ~GpuPresenter() override { Release(nullptr); }
     PresenterKind Kind() const override { return PresenterKind::Gpu; }
     bool Make(SDL_Window* window, int width, int height) override;
     void Release(SDL_Window* window) override;
     ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
     void Invalidate() override { uploadWhole_ = true; }
-    bool BlocksForRefresh() const override { return vsync_.Blocks(); }
+    ShowPace Pace() const override { return vsync_ ? ShowPace::MayWait : ShowPace::Free; }
     SDL_Rect PictureRect() const override { return dest_; }
 
     // The scale of the intermediate target (1: none), for tests.
@@ -72,7 +70,8 @@ private:
     bool Upload(const std::uint16_t* pixels, int pitch, const PixelRect& rect);
 
     std::string driver_;
-    VsyncDetector vsync_;
+    // Whether vsync was asked for and the driver took it.
+    bool vsync_ = false;
     std::function<bool(GpuStep)> refuse_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

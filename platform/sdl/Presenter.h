@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "platform/sdl/PixelRect.h"
 #include "platform/sdl/PresenterChoice.h"
 
@@ -61,8 +62,9 @@ public:
     // The screen may not hold the last picture: the next Show repaints it
     // all, bars included.
     virtual void Invalidate() = 0;
-    // Whether presents are seen to wait for the display's refresh.
-    virtual bool BlocksForRefresh() const = 0;
+    // Whether its presents were asked to wait for the display's refresh
+    // (whether they do is measured by the display component).
+    virtual ShowPace Pace() const = 0;
     // Where the picture lands in the output's real pixels.
     virtual SDL_Rect PictureRect() const = 0;
 

@@ -40,6 +40,12 @@ bool IsSoftwareRasteriser(std::string_view renderer, std::string_view vendor)
     return false;
 }
 
+CpuTarget CpuTargetFor(std::string_view videoDriver)
+{
+    return videoDriver == "wayland" || videoDriver == "kmsdrm" ? CpuTarget::Texture
+                                                               : CpuTarget::WindowSurface;
+}
+
 bool IsGlDriver(std::string_view driver)
 {
     return SameText(driver, "opengl") || SameText(driver, "opengles2");

@@ -43,6 +43,15 @@ inline constexpr std::string_view GpuDrivers[] = {"direct3d11", "direct3d", "ope
 inline constexpr std::string_view GpuDrivers[] = {"opengl", "opengles2"};
 #endif
 
+// Where the CPU presenter writes its pixels. The window's own surface is
+// the cheapest where it is the screen's (XShm on X11, GDI on Windows, the
+// dummy driver's memory); where SDL only stands one in (Wayland, KMSDRM) it
+// is a texture at the window's logical size, stretched to the output at an
+// integer desktop scale, so there the presenter keeps a texture of its own
+// at the output's real pixels and presents it 1:1 through a renderer.
+enum class CpuTarget { WindowSurface, Texture };
+CpuTarget CpuTargetFor(std::string_view videoDriver);
+
 // Whether the render driver is a GL one (opengl, opengles2): its window is
 // made for GL and its swap interval says whether presents wait.
 bool IsGlDriver(std::string_view driver);

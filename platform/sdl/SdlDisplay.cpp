@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlDisplay.h"
 
 #include "platform/sdl/CpuPresenter.h"
+#include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlFailure.h"
 
 #include <algorithm>
@@ -84,6 +85,14 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
         return Fail(name + ": only 16-bit modes are offered");
     if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
         return Fail(name + ": no such size");
+    if (!CoverScreen(window, false))
+        return Fail(SdlFailure(name + ": the window cannot cover the screen"));
+    mode_ = mode;
+    return true;
+}
+
+bool SdlDisplay::CoverScreen(SDL_Window* window, bool again)
+{
     // Cover the screen first, so that the window is right even where no
     // window manager carries out the full-screen request.
     SDL_Rect bounds;
@@ -92,10 +101,10 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
         SDL_SetWindowSize(window, bounds.w, bounds.h);
     }
     SDL_ClearError();
-    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        return Fail(SdlFailure(name + ": the window cannot cover the screen"));
-    mode_ = mode;
-    return true;
+    // SDL asks nothing of a window it believes full screen already.
+    if (again)
+        SDL_SetWindowFullscreen(window, 0);
+    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 bool SdlDisplay::MakeScreen()
@@ -137,20 +146,27 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
     }
     std::unique_ptr<Presenter> made;
     if (kind == PresenterKind::Gpu)
-        made = std::make_unique<GpuPresenter>(choice_.Driver, clock_, RefreshRate(), RefuseGpuStep);
+        made = std::make_unique<GpuPresenter>(choice_.Driver, RefuseGpuStep);
     else
-        made = std::make_unique<CpuPresenter>();
+        made = std::make_unique<CpuPresenter>(
+            CpuTargetFor(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : ""));
     made->BeforePresent = [this](const Frame& frame) {
         if (BeforePresent)
             BeforePresent(frame);
     };
     SDL_ClearError();
+    const std::uintptr_t native = NativeWindow(window);
     if (!made->Make(window, screenWidth_, screenHeight_)) {
         // Make has released what it made.
         return Fail(SdlFailure(kind == PresenterKind::Gpu ? "the GPU presenter cannot be made"
                                                           : "the CPU presenter cannot be made"));
     }
     presenter_ = std::move(made);
+    ++path_;
+    // A renderer that needed other GL attributes has made the window again,
+    // and SDL does not ask the new one for full screen: ask again.
+    if (mode_ && NativeWindow(window) != native)
+        CoverScreen(window, true);
     // A new presenter has shown nothing yet.
     if (finder_)
         finder_->Forget();
@@ -193,6 +209,10 @@ void SdlDisplay::ClearScreen()
 
 void SdlDisplay::RepaintWhole()
 {
+    // Shown again, resized, back in front: whether presents wait for the
+    // refresh may have changed with it (a compositor sends no frame
+    // callbacks to a hidden window).
+    ++path_;
     if (finder_)
         finder_->Forget();
     if (presenter_)
@@ -255,7 +275,20 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
     return Present(logical_.data(), screenWidth_);
 }
 
-bool SdlDisplay::ShowBlocksForRefresh() { return presenter_ && presenter_->BlocksForRefresh(); }
+RefreshFacts SdlDisplay::Refresh()
+{
+    if (!presenter_)
+        return {ShowPace::Free, RefreshRate(), path_};
+    // Another output size or another monitor is another way to the screen.
+    const SDL_Rect picture = presenter_->PictureRect();
+    const int display = DisplayIndex();
+    if (!SDL_RectEquals(&picture, &pathPicture_) || display != pathDisplay_) {
+        pathPicture_ = picture;
+        pathDisplay_ = display;
+        ++path_;
+    }
+    return {presenter_->Pace(), RefreshRate(), path_};
+}
 
 std::optional<PresenterKind> SdlDisplay::ActivePresenter() const
 {

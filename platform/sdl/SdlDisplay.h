@@ -51,10 +51,12 @@ public:
     bool RestoreScreen() override;
     void ClearScreen() override;
     bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
-    // True only while the presents are seen to wait for the refresh (the GPU
-    // presenter measures it); the CPU presenter never asks for vsync.
-    bool ShowBlocksForRefresh() override;
-    int RefreshRate() override;
+    // Whether the presenter at work asked for vsync (the CPU presenter on a
+    // window surface never does), the reported rate, and a path that changes
+    // with every new presenter, output size and monitor.
+    RefreshFacts Refresh() override;
+    // The refresh rate in Hz the system reports, 0 when unknown.
+    int RefreshRate();
     int PixelsPerInch() override;
     void Close() override;
 
@@ -83,13 +85,15 @@ private:
     int DisplayIndex() const;
     void DestroyScreen();
     bool MakePresenter(PresenterKind kind);
+    // Puts the window over its whole screen in the desktop's full screen;
+    // again: the window was made anew under SDL, which thinks it is there.
+    bool CoverScreen(SDL_Window* window, bool again);
     bool Present(const std::uint16_t* pixels, int pitch);
     // Records the cause of a failing call and returns false, for `return Fail(...)`.
     bool Fail(std::string cause);
 
     std::function<SDL_Window*()> window_;
     PresenterChoice choice_;
-    SdlClock clock_;
     std::optional<DisplayMode> mode_;
     std::unique_ptr<Presenter> presenter_;
     // The picture shown last, to find what changed; none without a screen.
@@ -103,6 +107,10 @@ private:
     int screenHeight_ = 0;
     bool lost_ = false;
     std::string lastFailure_;
+    // What the path to the screen was when last asked.
+    std::uint32_t path_ = 0;
+    SDL_Rect pathPicture_{0, 0, 0, 0};
+    int pathDisplay_ = -1;
 };
 
 } // namespace platform::sdl

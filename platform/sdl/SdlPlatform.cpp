@@ -52,7 +52,7 @@ struct SdlPlatform::Services {
     SdlText Text;
 };
 
-SdlPlatform::SdlPlatform(const std::string& appName)
+SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystick)
 {
 #ifdef _WIN32
     // Windows shows the window at the screen's real pixels (each monitor's
@@ -65,7 +65,8 @@ SdlPlatform::SdlPlatform(const std::string& appName)
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", appName.c_str(), 1);
 #endif
     SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+    SDL_ClearError();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error_ = SdlFailure("cannot start the display");
         return;
     }
@@ -76,6 +77,12 @@ SdlPlatform::SdlPlatform(const std::string& appName)
         SDL_Quit();
         return;
     }
+    // Input that fails reads as no input: a joystick that cannot be had is
+    // no reason not to start.
+    SDL_ClearError();
+    if ((startJoystick ? startJoystick(SDL_INIT_JOYSTICK) : SDL_InitSubSystem(SDL_INIT_JOYSTICK)) != 0)
+        std::cerr << appName << ": no joystick (cause: " << SdlFailure("the joystick cannot be started")
+                  << ")" << std::endl;
     const bool windowless = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
     // Hints for the window and its renderer, set before the window exists.
     // Only X11 has a native window framebuffer (XShm), and drawing straight
@@ -103,7 +110,10 @@ SdlPlatform::SdlPlatform(const std::string& appName)
     services_ =
         std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
     const bool gpuOnGl = choice.Kind == PresenterKind::Gpu && IsGlDriver(choice.Driver);
-    services_->Window.SetForGl(gpuOnGl || surfaceNeedsGl);
+    if (gpuOnGl && choice.Driver == "opengles2")
+        services_->Window.SetForGl(SdlWindow::Gl::Es);
+    else if (gpuOnGl || surfaceNeedsGl)
+        services_->Window.SetForGl(SdlWindow::Gl::Desktop);
     ok_ = true;
 }
 
@@ -114,6 +124,8 @@ SdlPlatform::~SdlPlatform()
     services_.reset();
     SDL_Quit();
 }
+
+std::string SdlPlatform::DisplayLost() const { return services_ ? services_->Window.DisplayLost() : ""; }
 
 Platform SdlPlatform::Bundle()
 {

@@ -3,6 +3,7 @@
 // makes every service of the seam. Project1's main makes one and hands its
 // bundle to the application object; it shuts SDL down when destroyed.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,9 +13,15 @@ namespace platform::sdl {
 
 class SdlPlatform {
 public:
+    // How a subsystem of SDL is started: SDL_InitSubSystem, or a test's stand-in.
+    using SubsystemStart = int (*)(std::uint32_t flags);
+
     // Starts SDL; the desktop will know the program as appName (window class,
-    // app id). On failure Ok() is false and Error() says why.
-    explicit SdlPlatform(const std::string& appName = "Project1");
+    // app id). On failure Ok() is false and Error() says why. The joystick
+    // is started on its own (startJoystick, when given, in place of SDL's):
+    // when it cannot start, the program runs without one, and standard error
+    // gets one line with the cause.
+    explicit SdlPlatform(const std::string& appName = "Project1", SubsystemStart startJoystick = nullptr);
     ~SdlPlatform();
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -22,6 +29,9 @@ public:
     bool Ok() const { return ok_; }
     const std::string& Error() const { return error_; }
     Platform Bundle();
+    // Why the display's connection was lost, when the program ended because
+    // it was; empty otherwise. Asked by main once the program's course is run.
+    std::string DisplayLost() const;
 
 private:
     struct Services;

@@ -7,6 +7,7 @@
 
 #include "assets/Assets.h"
 #include "platform/VirtualKeys.h"
+#include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlFailure.h"
 
 namespace platform::sdl {
@@ -59,7 +60,12 @@ bool SdlWindow::Create(const WindowSettings& settings)
     if (settings.Borderless)
         flags |= SDL_WINDOW_BORDERLESS;
     SDL_ClearError();
-    if (forGl_)
+    if (gl_ == Gl::Es) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    }
+    if (gl_ != Gl::None)
         window_ = SDL_CreateWindow(settings.Title.c_str(), settings.Left, settings.Top, settings.ClientWidth,
                                    settings.ClientHeight, flags | SDL_WINDOW_OPENGL);
     if (!window_)
@@ -145,7 +151,12 @@ void SdlWindow::WaitEventTimeout(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
 bool SdlWindow::Translate(const SDL_Event& in, Event& out)
 {
     switch (in.type) {
-    case SDL_QUIT: out = Event{EventKind::Quit}; return true;
+    case SDL_QUIT:
+        // A compositor that went away reads as a quit; it is a failure.
+        if (displayLost_.empty())
+            displayLost_ = DisplayConnectionFailure(window_);
+        out = Event{EventKind::Quit};
+        return true;
     case SDL_RENDER_TARGETS_RESET:
         // Only what render targets held is gone: drawing the frame again,
         // whole, fills them anew.

@@ -44,8 +44,12 @@ public:
     SDL_Window* Handle() const { return window_; }
     // Made for GL: the GPU presenter's renderer, or the GL texture that
     // stands in for the window's framebuffer where there is no native one.
-    // Set before Create; without GL the window is made without it.
-    void SetForGl(bool forGl) { forGl_ = forGl; }
+    // Set before Create; without GL the window is made without it. For
+    // OpenGL ES the window is made with an ES context's attributes: a
+    // renderer that finds others makes the window again, and a window made
+    // again loses its full screen on Wayland.
+    enum class Gl { None, Desktop, Es };
+    void SetForGl(Gl gl) { gl_ = gl; }
     // Called when the display's picture resources are lost (a render device reset).
     std::function<void()> OnSurfacesLost;
     // Called when the screen may no longer hold what was shown last: the
@@ -55,6 +59,9 @@ public:
     // After a modal box of our own: focus changes it caused are not changes of
     // the active program; what is true afterwards is reported at the next poll.
     void ResyncFocusAfterModal();
+    // Why the display's connection failed, when the quit came with it;
+    // empty for an ordinary request to end.
+    const std::string& DisplayLost() const { return displayLost_; }
 
 private:
     bool Translate(const SDL_Event& in, Event& out);
@@ -66,12 +73,13 @@ private:
     bool ActualFocus();
 
     FocusModel focusModel_;
-    bool forGl_ = false;
+    Gl gl_ = Gl::None;
     SDL_Window* window_ = nullptr;
     unsigned windowId_ = 0;
     bool reportedFocus_ = false;
     bool focusResync_ = false;
     std::string lastFailure_;
+    std::string displayLost_;
 };
 
 class SdlMessageBox : public IMessageBox {

@@ -308,7 +308,7 @@ TEST_F(DXDrawFixture, AFailedRestoreSkipsThePresentAndTheNextOneTriesAgain)
 
 TEST_F(DXDrawFixture, PresentWaitsForTheNextRefreshRepaintDoesNot)
 {
-    display.Refresh = 50; // 20 ms
+    display.RateHz = 50; // 20 ms
     dx.WindowShown();
     dx.Present();
     const auto first = clock.nowUs;
@@ -322,7 +322,7 @@ TEST_F(DXDrawFixture, PresentWaitsForTheNextRefreshRepaintDoesNot)
     EXPECT_EQ(display.Shown.size(), 4u);
 
     dx.Options = dx.Options + TDXDrawOptions{doWaitVBlank};
-    display.Blocks = true;
+    display.Pace = platform::ShowPace::Unpaced;
     dx.Present();
     EXPECT_EQ(clock.nowUs, first + 20'000);
 }

@@ -30,18 +30,23 @@ TEST(NextRefreshBoundary, Grid)
             << c.Origin << " " << c.Now << " " << c.Rate;
 }
 
+platform::RefreshFacts Facts(platform::ShowPace pace = platform::ShowPace::Free, int rate = 60)
+{
+    return {pace, rate, 0};
+}
+
 struct PacedRun {
     platform::fake::FakeClock clock;
     display::FramePacer pacer{clock};
     std::vector<std::uint64_t> shownAt;
 
     // One frame: the work of the tick, then the wait, then the show.
-    void Frame(std::uint64_t workUs, int rate = 60,
-               display::PlatformPacing pacing = display::PlatformPacing::DoesNotBlock)
+    void Frame(std::uint64_t workUs, int rate = 60, platform::ShowPace pace = platform::ShowPace::Free)
     {
         clock.nowUs += workUs;
-        pacer.Wait(rate, pacing);
+        pacer.Wait(Facts(pace, rate));
         shownAt.push_back(clock.nowUs);
+        pacer.Shown();
     }
 };
 
@@ -73,13 +78,24 @@ TEST(FramePacer, NoCatchUpBurstAfterAStall)
     EXPECT_EQ(run.shownAt[2], 283'334u); // the boundary after the stall ends
 }
 
-TEST(FramePacer, NoWaitWhenThePlatformBlocks)
+TEST(FramePacer, NoWaitWhereNobodyPacesOrWhileShowsAreMeasured)
 {
     PacedRun run;
     for (int i = 0; i < 10; ++i)
-        run.Frame(100, 60, display::PlatformPacing::Blocks);
+        run.Frame(100, 60, platform::ShowPace::Unpaced);
     EXPECT_EQ(run.clock.Sleeps, 0);
     EXPECT_EQ(run.clock.nowUs, 1000u);
+    // Shows that may wait are measured first, unpaced.
+    PacedRun measured;
+    for (int i = 0; i < display::VsyncDetector::Window; ++i)
+        measured.Frame(100, 60, platform::ShowPace::MayWait);
+    EXPECT_EQ(measured.clock.Sleeps, 0);
+    EXPECT_EQ(measured.pacer.Vsync().Current(), display::VsyncDetector::State::Measuring);
+    // They returned at once: from now on the pacer paces.
+    for (int i = 0; i <= display::VsyncDetector::Window + 1; ++i)
+        measured.Frame(100, 60, platform::ShowPace::MayWait);
+    EXPECT_EQ(measured.pacer.Vsync().Current(), display::VsyncDetector::State::DoesNotBlock);
+    EXPECT_GT(measured.clock.Sleeps, 0);
 }
 
 TEST(FramePacer, SlowFramesAreNotHeldBackFurther)
@@ -103,8 +119,8 @@ TEST(FramePacer, AStoppedClockCannotHangTheWait)
         int sleeps = 0;
     } clock;
     display::FramePacer pacer(clock);
-    pacer.Wait(60, display::PlatformPacing::DoesNotBlock);
-    pacer.Wait(60, display::PlatformPacing::DoesNotBlock);
+    pacer.Wait(Facts());
+    pacer.Wait(Facts());
     EXPECT_LE(clock.sleeps, 8);
 }
 
@@ -160,28 +176,28 @@ struct ScheduledRun {
     display::FramePacer pacer{clock};
     std::vector<std::uint64_t> tickAt, shownAt;
 
-    void Frame(std::uint64_t workUs, display::PlatformPacing pacing = display::PlatformPacing::DoesNotBlock,
+    // A show that may wait for the refresh: it waits for the next one.
+    void Frame(std::uint64_t workUs, platform::ShowPace pace = platform::ShowPace::Free,
                std::uint64_t showUs = 0, std::uint64_t wokeLateUs = 0)
     {
-        const std::uint64_t due = pacer.NextTickDueUs(60, pacing);
+        const std::uint64_t due = pacer.NextTickDueUs(Facts(pace));
         clock.nowUs = std::max(clock.nowUs, due) + wokeLateUs;
         pacer.TickBegins();
         tickAt.push_back(clock.nowUs);
         clock.nowUs += workUs;
-        pacer.Wait(60, pacing);
-        if (pacing == display::PlatformPacing::Blocks)
+        pacer.Wait(Facts(pace));
+        if (pace == platform::ShowPace::MayWait)
             clock.nowUs = display::NextRefreshBoundary(0, clock.nowUs, 60); // the show waits
         clock.nowUs += showUs;
         shownAt.push_back(clock.nowUs);
-        pacer.Shown(pacing);
+        pacer.Shown();
     }
 };
 
 TEST(TickSchedule, EachTickBeginsWithinTheMarginBeforeTheRefreshItIsShownAt)
 {
     ScheduledRun run;
-    EXPECT_EQ(run.pacer.NextTickDueUs(60, display::PlatformPacing::DoesNotBlock), 0u)
-        << "no refresh known yet: at once";
+    EXPECT_EQ(run.pacer.NextTickDueUs(Facts()), 0u) << "no refresh known yet: at once";
     run.Frame(300); // lays the grid at 300
     for (int i = 0; i < 300; ++i)
         run.Frame(700);
@@ -216,41 +232,55 @@ TEST(TickSchedule, AWakeUpThatComesLateCountsInTheMargin)
     // Quick work, but the clock's wait came back 2 ms after the tick was due:
     // the picture missed its refresh, and the margin grows by the lateness.
     const std::uint64_t before = run.shownAt.back();
-    run.Frame(300, display::PlatformPacing::DoesNotBlock, 0, 2000);
+    run.Frame(300, platform::ShowPace::Free, 0, 2000);
     EXPECT_GT(run.shownAt.back() - before, 16667u);
     EXPECT_EQ(run.pacer.Margin().Us(), 2300 + display::TickMargin::AllowanceUs);
     // A wake-up that is late within the margin costs no refresh.
     const std::uint64_t next = run.shownAt.back();
-    run.Frame(300, display::PlatformPacing::DoesNotBlock, 0, 1000);
+    run.Frame(300, platform::ShowPace::Free, 0, 1000);
     EXPECT_LE(run.shownAt.back() - next, 16667u);
 }
 
 TEST(TickSchedule, WherePresentsBlockTheRefreshIsWhenTheyReturn)
 {
     ScheduledRun run;
-    const auto blocks = display::PlatformPacing::Blocks;
-    EXPECT_EQ(run.pacer.NextTickDueUs(60, blocks), 0u);
-    run.Frame(400, blocks);
+    const auto blocks = platform::ShowPace::MayWait;
+    // Measured first: ticks back to back.
+    for (int i = 0; i <= display::VsyncDetector::Window; ++i) {
+        EXPECT_EQ(run.pacer.NextTickDueUs(Facts(blocks)), 0u) << i;
+        run.Frame(400, blocks);
+    }
+    ASSERT_EQ(run.pacer.Vsync().Current(), display::VsyncDetector::State::Blocks);
     const std::uint64_t refresh = run.shownAt.back();
-    EXPECT_EQ(run.pacer.NextTickDueUs(60, blocks), refresh + 16667 - run.pacer.Margin().Us());
+    EXPECT_EQ(run.pacer.NextTickDueUs(Facts(blocks)),
+              refresh + run.pacer.Vsync().PeriodUs() - run.pacer.Margin().Us());
     for (int i = 0; i < 100; ++i)
         run.Frame(400, blocks);
+    EXPECT_EQ(run.pacer.Vsync().Current(), display::VsyncDetector::State::Blocks);
     // The margin learns the work before the present, not the present's own wait.
     EXPECT_EQ(run.pacer.Margin().Us(), 400 + display::TickMargin::AllowanceUs);
-    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 400 + display::TickMargin::AllowanceUs);
+    // The real refresh alternates 16,666 and 16,667 us: the grid is a
+    // microsecond off at times.
+    EXPECT_NEAR(static_cast<double>(run.shownAt.back() - run.tickAt.back()),
+                400 + display::TickMargin::AllowanceUs, 1.0);
 }
 
 TEST(TickSchedule, AClockThatStandsStillGivesTheSameAnswer)
 {
     ScheduledRun run;
     run.Frame(0);
-    const std::uint64_t due = run.pacer.NextTickDueUs(60, display::PlatformPacing::DoesNotBlock);
+    const std::uint64_t due = run.pacer.NextTickDueUs(Facts());
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(run.pacer.NextTickDueUs(60, display::PlatformPacing::DoesNotBlock), due);
+        EXPECT_EQ(run.pacer.NextTickDueUs(Facts()), due);
     EXPECT_EQ(due, 16667u - run.pacer.Margin().Us());
     // Forgotten with the screen: at once again.
     run.pacer.Reset();
-    EXPECT_EQ(run.pacer.NextTickDueUs(60, display::PlatformPacing::DoesNotBlock), 0u);
+    EXPECT_EQ(run.pacer.NextTickDueUs(Facts()), 0u);
+    // So is a new way to the screen.
+    run.Frame(0);
+    run.Frame(0);
+    EXPECT_NE(run.pacer.NextTickDueUs(Facts()), 0u);
+    EXPECT_EQ(run.pacer.NextTickDueUs({platform::ShowPace::Free, 60, 1}), 0u);
 }
 
 } // namespace

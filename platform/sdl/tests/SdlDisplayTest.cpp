@@ -92,7 +92,7 @@ TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
     EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     EXPECT_GE(display_.RefreshRate(), 0);
     EXPECT_GE(display_.PixelsPerInch(), 0);
-    EXPECT_FALSE(display_.ShowBlocksForRefresh());
+    EXPECT_EQ(display_.Refresh().Pace, platform::ShowPace::Free);
 }
 
 TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
@@ -104,7 +104,13 @@ TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
     ASSERT_TRUE(gpu.MakeScreen());
     EXPECT_EQ(gpu.Choice().Kind, platform::sdl::PresenterKind::Gpu);
     EXPECT_EQ(gpu.ActivePresenter(), platform::sdl::PresenterKind::Cpu);
-    EXPECT_FALSE(gpu.ShowBlocksForRefresh());
+    EXPECT_EQ(gpu.Refresh().Pace, platform::ShowPace::Free) << "the CPU presenter asks for no vsync";
+    // A presenter made anew is another way to the screen: measured afresh.
+    const std::uint32_t path = gpu.Refresh().Path;
+    EXPECT_EQ(gpu.Refresh().Path, path);
+    gpu.MarkLost();
+    ASSERT_TRUE(gpu.RestoreScreen());
+    EXPECT_NE(gpu.Refresh().Path, path);
     const std::vector<std::uint16_t> picture = Pattern(desktopWidth_ / 2, desktopHeight_ / 2);
     EXPECT_TRUE(
         gpu.ShowPicture(picture.data(), desktopWidth_ / 2, desktopWidth_ / 2, desktopHeight_ / 2, 0, 0));

@@ -16,6 +16,7 @@
 
 #include "Harness.h"
 #include "Picture.h"
+#include "display/Pacing.h"
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -310,30 +311,35 @@ TEST_F(Presenters, ARebuiltGpuPresenterShowsTheSamePicture)
 
 namespace {
 
-// Whatever SDL and Mesa do about vsync here, the display never lets frames
-// run unpaced: once measured, either it says the presents wait for the
-// refresh and they do, or it leaves the pacing on. (On Xvfb the driver takes
-// no swap interval, so SDL's stand-in sleeps are turned off and we pace.)
-TEST_F(Presenters, GpuPresentsThatAreSaidToWaitForTheRefreshDo)
+// Whatever SDL and Mesa do about vsync here, the display's pacer never lets
+// frames run unpaced: once measured, either the presents wait for the
+// refresh, or it paces them itself. (On Xvfb the driver takes no swap
+// interval, so SDL's stand-in sleeps are turned off and we pace.)
+TEST_F(Presenters, GpuPresentsComeAtMostOncePerRefresh)
 {
     StartServer(800, 600);
     Start(OpenGl);
     const auto picture = Picture();
-    for (int i = 0; i < 2 * platform::sdl::VsyncDetector::Window; ++i)
+    platform::sdl::SdlClock clock;
+    display::FramePacer pacer(clock);
+    const auto frame = [&] {
+        pacer.Wait(display_->Refresh());
         ASSERT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
-    const bool blocks = display_->ShowBlocksForRefresh();
+        pacer.Shown();
+    };
+    for (int i = 0; i < 2 * display::VsyncDetector::Window; ++i)
+        frame();
     const auto start = std::chrono::steady_clock::now();
     constexpr int Frames = 16;
     for (int i = 0; i < Frames; ++i)
-        ASSERT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
+        frame();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const int rate = display_->RefreshRate() > 0 ? display_->RefreshRate() : 60;
+    const bool blocks = pacer.Vsync().Current() == display::VsyncDetector::State::Blocks;
     std::printf("GPU presents on Xvfb: %s, %.1f ms per frame at %d Hz\n",
                 blocks ? "wait for the refresh" : "paced by us", ms / Frames, rate);
-    if (blocks) {
-        EXPECT_GE(ms, Frames * 750.0 / rate);
-    }
+    EXPECT_GE(ms, (Frames - 1) * 750.0 / rate);
 }
 
 } // namespace
