@@ -92,7 +92,8 @@ void FramePacer::Shown()
     ticking_ = false;
     // The tick's cost: its work up to the show and the show's own work, but
     // not the wait for the refresh. Where the show may have waited, its wait
-    // cannot be told from its work, so the cost is what came before it.
+    // cannot be told from its work: the cost is what came before it (the
+    // present's own is the detector's business).
     const std::uint64_t before = presentUs_ - waitedUs_;
     const std::uint64_t end = presentWay_ == Way::OwnGrid ? now - waitedUs_ : before;
     margin_.Record(end > tickStartUs_ ? end - tickStartUs_ : 0);
@@ -110,7 +111,19 @@ std::uint64_t FramePacer::DueUs()
     switch (Current()) {
     case Way::Unpaced:
     case Way::Measuring: return 0;
-    case Way::OnReturns: return TickStartFor(vsync_.NextRefreshUs(clock_.Microseconds()), margin_.Us());
+    case Way::OnReturns: {
+        const std::uint64_t now = clock_.Microseconds();
+        const std::uint64_t refresh = vsync_.NextRefreshUs(now);
+        // Once, to see what a present costs: a tick that presents just after
+        // the refresh, too late to wait for it.
+        if (vsync_.Probing())
+            return refresh + ProbeLateUs;
+        // The tick's work and the present's own work after its wait come
+        // before the refresh; where they take a whole period, ticks go back
+        // to back and the presents wait what is left.
+        const std::uint64_t lead = margin_.Us() + vsync_.PresentCostUs();
+        return lead >= vsync_.PeriodUs() ? 0 : TickStartFor(refresh, lead);
+    }
     case Way::OwnGrid: break;
     }
     if (!started_)

@@ -23,6 +23,10 @@
 
 namespace display {
 
+// How far past the refresh the tick that measures a present's own cost
+// begins: more than the frame clock's waits fall short.
+inline constexpr std::uint64_t ProbeLateUs = 1000;
+
 // The refresh rate assumed when the display does not report one.
 inline constexpr int DefaultRefreshRate = 60;
 

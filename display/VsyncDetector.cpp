@@ -29,12 +29,25 @@ void VsyncDetector::Disbelieve(int reportedHz, Watch watch)
 void VsyncDetector::Forget(State state)
 {
     state_ = state;
+    probe_ = false;
     periodUs_ = reportedUs_;
     periodNs_ = reportedUs_ * 1000;
     history_ = 0;
     judged_ = 0;
     measured_ = 0;
     intervalCount_ = 0;
+    unwaitedCount_ = 0;
+}
+
+std::uint64_t VsyncDetector::PresentCostUs() const
+{
+    const std::size_t n = std::min<std::size_t>(unwaitedCount_, Window);
+    if (n == 0)
+        return 0;
+    std::array<std::uint64_t, Window> sorted = unwaited_;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(n));
+    return sorted[n / 2];
 }
 
 void VsyncDetector::StartMeasuring()
@@ -81,6 +94,12 @@ void VsyncDetector::Presented(std::uint64_t callUs, std::uint64_t endUs)
             MeasuredOne(callUs, endUs, since);
         return;
     case State::Blocks:
+        if (probe_) {
+            // Made after the refresh: no wait, only the present's own work.
+            probe_ = false;
+            unwaited_[unwaitedCount_++ % Window] = endUs - callUs;
+            return;
+        }
         if (gap)
             anchorUs_ = endUs; // nothing to judge by; the refresh is here again
         else
@@ -128,6 +147,7 @@ void VsyncDetector::Believe()
     periodUs_ = sorted[n / 2];
     periodNs_ = periodUs_ * 1000;
     state_ = State::Blocks;
+    probe_ = true;
     history_ = (1u << Window) - 1;
     judged_ = Window;
 }
@@ -138,6 +158,8 @@ void VsyncDetector::JudgedOne(std::uint64_t callUs, std::uint64_t endUs)
     const std::uint64_t aimedUs = NextRefreshUs(callUs);
     const bool waited = endUs >= callUs + (aimedUs - callUs) / 2;
     Record(waited);
+    if (!waited)
+        unwaited_[unwaitedCount_++ % Window] = endUs - callUs;
     if (waited) {
         // Follow the real refresh: its phase is where this present returned,
         // and its period drifts slowly towards what the returns say.

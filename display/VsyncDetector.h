@@ -23,7 +23,13 @@
 //   it returned in the later half of the time from its call to the refresh
 //   it was aimed at, or later. A present that waited moves the grid's phase
 //   to its return and nudges the period. When fewer than half of the last
-//   Window presents waited, the presents no longer block.
+//   Window presents waited, the presents no longer block. A present's own
+//   work after its wait (a software GL's drawing and copy, several
+//   milliseconds) cannot be told from the wait; a present that came too late
+//   to wait shows it, so the median of the last such ones is the present's
+//   cost, which the tick's margin must cover too. To see it at once, the
+//   first present after the verdict is a probe: the pacer makes it just
+//   after a refresh, too late to wait (it costs that one refresh).
 // - DoesNotBlock: the pacer sleeps to its own grid at the reported rate.
 //   Where showing may still wait (vsync was asked for), presents that take a
 //   quarter of the period or more, BlocksNeeded of the last Window, start a
@@ -60,8 +66,13 @@ public:
     // else the reported one.
     std::uint64_t PeriodUs() const { return periodUs_; }
     // The first refresh of the measured grid after afterUs, while presents
-    // block; 0 otherwise.
+    // block; 0 otherwise. The grid is that of the presents' returns: a
+    // present's own work after its wait comes after the refresh.
     std::uint64_t NextRefreshUs(std::uint64_t afterUs) const;
+    // What a present costs besides its wait, as far as seen (0 until then).
+    std::uint64_t PresentCostUs() const;
+    // The next present is to be made too late to wait, to see its cost.
+    bool Probing() const { return state_ == State::Blocks && probe_; }
 
 private:
     void Forget(State state);
@@ -94,6 +105,10 @@ private:
     // many the next verdict of "does not block" leaves out.
     int skip_ = 0;
     int backoff_ = 0;
+    // How long the last presents that did not wait took.
+    std::array<std::uint64_t, Window> unwaited_{};
+    std::size_t unwaitedCount_ = 0;
+    bool probe_ = false;
 };
 
 } // namespace display

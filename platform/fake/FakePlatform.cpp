@@ -168,7 +168,7 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
         picture.CalledUs = clock_->nowUs;
         // Wait until the picture before has gone out, then hand this one
         // over for the refresh after.
-        clock_->nowUs = std::max(clock_->nowUs, goesOutUs_);
+        clock_->nowUs = std::max(clock_->nowUs, goesOutUs_) + ShowWorkUs;
         picture.Refresh = clock_->nowUs / RefreshPeriodUs + 1;
         goesOutUs_ = picture.Refresh * RefreshPeriodUs;
         picture.ReturnedUs = clock_->nowUs;

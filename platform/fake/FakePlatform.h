@@ -132,6 +132,8 @@ public:
     std::uint32_t Path = 0;
     // The refresh a show waits for; 0: shows return at once.
     std::uint64_t RefreshPeriodUs = 0;
+    // What a show costs after its wait (a software GL's drawing and copy).
+    std::uint64_t ShowWorkUs = 0;
     int Ppi = 96;
     bool Lost = false;
 

@@ -30,12 +30,14 @@ struct BlockingRig : FormRig {
     // A tick's work for the next tick only, when not 0.
     std::uint64_t onceUs = 0;
 
-    BlockingRig(int reportedHz, std::uint64_t periodUs, std::uint64_t work) : workUs(work)
+    BlockingRig(int reportedHz, std::uint64_t periodUs, std::uint64_t work, std::uint64_t showWork)
+        : workUs(work)
     {
         fake.Clock.AutoAdvanceUs = 0;
         fake.Display.Pace = platform::ShowPace::MayWait;
         fake.Display.RateHz = reportedHz;
         fake.Display.RefreshPeriodUs = periodUs;
+        fake.Display.ShowWorkUs = showWork;
         // Only when each picture was shown is kept, not its pixels.
         fake.Display.OnShow = [this] {
             const auto& p = fake.Display.Shown.back();
@@ -58,11 +60,15 @@ struct BlockingRig : FormRig {
 struct Case {
     int ReportedHz;
     std::uint64_t PeriodUs, WorkUs;
+    // What the show costs after its wait.
+    std::uint64_t ShowWorkUs = 0;
 };
 // clang-format off
 const Case Cases[] = {
     {60, 16'200, 500},  {60, 16'200, 8'000}, {60, 16'683, 3'000}, {60, 16'667, 1'500},
     {75, 13'333, 3'000}, {144, 6'944, 500},  {144, 6'944, 3'000},
+    // A software GL's present: drawing and copying after the wait.
+    {60, 16'200, 1'000, 6'000}, {60, 16'200, 500, 14'000}, {144, 6'944, 500, 3'000},
 };
 // clang-format on
 
@@ -71,7 +77,7 @@ TEST(BlockingDisplay, OnePicturePerRefreshEachWaitingAtMostOnceWithTheKeysReadAM
     for (const Case& c : Cases) {
         SCOPED_TRACE(testing::Message()
                      << c.ReportedHz << " Hz reported, " << c.PeriodUs << " us, work " << c.WorkUs << " us");
-        BlockingRig rig(c.ReportedHz, c.PeriodUs, c.WorkUs);
+        BlockingRig rig(c.ReportedHz, c.PeriodUs, c.WorkUs, c.ShowWorkUs);
         const int seconds = 3;
         rig.Tick(static_cast<int>(seconds * 1'000'000 / c.PeriodUs));
         ASSERT_EQ(rig.Pacer().Vsync().Current(), State::Blocks);
@@ -88,8 +94,8 @@ TEST(BlockingDisplay, OnePicturePerRefreshEachWaitingAtMostOnceWithTheKeysReadAM
             doubled += step == 0;
             EXPECT_LT(s.ReturnedUs - s.CalledUs, c.PeriodUs) << "picture " << k << " waited twice";
             // The tick that drew it began no more than the margin (and the
-            // clock's wait's grain) before the refresh.
-            const std::uint64_t ahead = s.ReturnedUs - rig.keysReadUs[k];
+            // clock's wait's grain) before the refresh its present waited for.
+            const std::uint64_t ahead = s.ReturnedUs - c.ShowWorkUs - rig.keysReadUs[k];
             EXPECT_GE(ahead, c.WorkUs) << k;
             EXPECT_LE(ahead, margin + 1'000) << k;
         }
@@ -103,11 +109,12 @@ TEST(BlockingDisplay, OneSlowFrameCostsOneRefreshAndNoMore)
     for (const Case& c : Cases) {
         SCOPED_TRACE(testing::Message()
                      << c.ReportedHz << " Hz reported, " << c.PeriodUs << " us, work " << c.WorkUs << " us");
-        BlockingRig rig(c.ReportedHz, c.PeriodUs, c.WorkUs);
+        BlockingRig rig(c.ReportedHz, c.PeriodUs, c.WorkUs, c.ShowWorkUs);
         rig.Tick(120);
         const std::size_t before = rig.shown.size();
-        // Half a period past the refresh after the one it was due for.
-        rig.onceUs = c.PeriodUs + rig.Pacer().Margin().Us() + c.PeriodUs / 2;
+        // A period longer than the margin allows: its present comes after
+        // the refresh it was for.
+        rig.onceUs = c.PeriodUs + rig.Pacer().Margin().Us() + 1'000;
         rig.Tick(120);
         int missed = 0, doubled = 0;
         for (std::size_t k = before; k < rig.shown.size(); ++k) {
@@ -126,7 +133,7 @@ TEST(BlockingDisplay, ADisplayThatStopsWaitingIsPacedByTheProgramWithinAFewFrame
     for (const Case& c : Cases) {
         SCOPED_TRACE(testing::Message()
                      << c.ReportedHz << " Hz reported, " << c.PeriodUs << " us, work " << c.WorkUs << " us");
-        BlockingRig rig(c.ReportedHz, c.PeriodUs, c.WorkUs);
+        BlockingRig rig(c.ReportedHz, c.PeriodUs, c.WorkUs, c.ShowWorkUs);
         rig.Tick(120);
         ASSERT_EQ(rig.Pacer().Vsync().Current(), State::Blocks);
         // The compositor stops sending frame callbacks: shows return at once.

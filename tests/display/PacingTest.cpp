@@ -175,8 +175,10 @@ struct ScheduledRun {
     platform::fake::FakeClock clock;
     display::FramePacer pacer{clock};
     std::vector<std::uint64_t> tickAt, shownAt;
+    std::uint64_t goesOutUs = 0;
 
-    // A show that may wait for the refresh: it waits for the next one.
+    // A show that may wait for the refresh waits as a compositor's frame
+    // callback makes it: until the picture before has gone out at a refresh.
     void Frame(std::uint64_t workUs, platform::ShowPace pace = platform::ShowPace::Free,
                std::uint64_t showUs = 0, std::uint64_t wokeLateUs = 0)
     {
@@ -186,8 +188,10 @@ struct ScheduledRun {
         tickAt.push_back(clock.nowUs);
         clock.nowUs += workUs;
         pacer.Wait(Facts(pace));
-        if (pace == platform::ShowPace::MayWait)
-            clock.nowUs = display::NextRefreshBoundary(0, clock.nowUs, 60); // the show waits
+        if (pace == platform::ShowPace::MayWait) {
+            clock.nowUs = std::max(clock.nowUs, goesOutUs);
+            goesOutUs = display::NextRefreshBoundary(0, clock.nowUs, 60);
+        }
         clock.nowUs += showUs;
         shownAt.push_back(clock.nowUs);
         pacer.Shown();
@@ -251,9 +255,17 @@ TEST(TickSchedule, WherePresentsBlockTheRefreshIsWhenTheyReturn)
         run.Frame(400, blocks);
     }
     ASSERT_EQ(run.pacer.Vsync().Current(), display::VsyncDetector::State::Blocks);
+    // Then one tick just after the next refresh, to see what a present costs
+    // when it does not wait (nothing, here).
     const std::uint64_t refresh = run.shownAt.back();
     EXPECT_EQ(run.pacer.NextTickDueUs(Facts(blocks)),
-              refresh + run.pacer.Vsync().PeriodUs() - run.pacer.Margin().Us());
+              refresh + run.pacer.Vsync().PeriodUs() + display::ProbeLateUs);
+    run.Frame(400, blocks);
+    EXPECT_EQ(run.pacer.Vsync().PresentCostUs(), 0u);
+    run.Frame(400, blocks);
+    const std::uint64_t next = run.shownAt.back();
+    EXPECT_EQ(run.pacer.NextTickDueUs(Facts(blocks)),
+              next + run.pacer.Vsync().PeriodUs() - run.pacer.Margin().Us());
     for (int i = 0; i < 100; ++i)
         run.Frame(400, blocks);
     EXPECT_EQ(run.pacer.Vsync().Current(), display::VsyncDetector::State::Blocks);

@@ -69,6 +69,21 @@ TEST(VsyncDetector, PresentsThatWaitForTheRefreshAreSeenAndTheirPeriodMeasured)
     }
 }
 
+TEST(VsyncDetector, AProbeAfterTheVerdictSeesWhatAPresentCostsBesidesItsWait)
+{
+    Presents run;
+    run.vsync.Measure(60);
+    run.BackToBack(1 + VsyncDetector::Window, 1'000, 16'200, true);
+    ASSERT_TRUE(run.vsync.Probing());
+    EXPECT_EQ(run.vsync.PresentCostUs(), 0u);
+    // Made just after a refresh, the present does not wait: 6 ms of its own work.
+    const std::uint64_t call = run.vsync.NextRefreshUs(run.nowUs) + 1'000;
+    run.vsync.Presented(call, call + 6'000);
+    EXPECT_FALSE(run.vsync.Probing());
+    EXPECT_EQ(run.vsync.PresentCostUs(), 6'000u);
+    EXPECT_EQ(run.vsync.Current(), State::Blocks) << "the probe is not a judgement";
+}
+
 TEST(VsyncDetector, PresentsThatReturnAtOnceAreNotBelieved)
 {
     for (const std::uint64_t workUs : {1'000u, 15'000u, 40'000u}) {
