@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace e2e {
@@ -40,7 +41,8 @@ std::string FindInDir(const std::string& dir, const std::string& prefix, const s
 }
 } // namespace
 
-WaylandCompositor::WaylandCompositor(int width, int height) : width_(width), height_(height)
+WaylandCompositor::WaylandCompositor(int width, int height, const std::string& scale)
+    : width_(width), height_(height)
 {
     using namespace std::chrono_literals;
     uid_ = getuid();
@@ -72,7 +74,7 @@ WaylandCompositor::WaylandCompositor(int width, int height) : width_(width), hei
     const std::string config = runtime_ + "/sway.config";
     {
         std::ofstream out(config);
-        out << "output HEADLESS-1 resolution " << width << "x" << height << "\n"
+        out << "output HEADLESS-1 resolution " << width << "x" << height << " scale " << scale << "\n"
             << "xwayland disable\n"
             << "default_border none\n";
     }
@@ -182,6 +184,46 @@ std::vector<std::uint16_t> WaylandCompositor::Screen()
 std::string WaylandCompositor::SwayMessage(const std::string& arguments)
 {
     return Run("/usr/bin/swaymsg " + arguments);
+}
+
+void WaylandCompositor::SetResolution(int width, int height)
+{
+    SwayMessage("output HEADLESS-1 resolution " + std::to_string(width) + "x" + std::to_string(height));
+    width_ = width;
+    height_ = height;
+}
+
+void WaylandCompositor::Kill()
+{
+    if (sway_)
+        sway_->Signal(SIGKILL);
+}
+
+std::vector<double> CommitIntervalsMs(const std::string& log, double skipMs)
+{
+    // "[  2571228.966]  -> wl_surface@28.commit()"
+    std::map<std::string, std::vector<double>> commits;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto at = line.find("-> wl_surface@");
+        const auto commit = line.find(".commit()");
+        if (line.empty() || line[0] != '[' || at == std::string::npos || commit == std::string::npos)
+            continue;
+        const std::string surface = line.substr(at + 3, commit - at - 3);
+        commits[surface].push_back(std::atof(line.c_str() + 1));
+    }
+    const std::vector<double>* busiest = nullptr;
+    for (const auto& [surface, times] : commits)
+        if (!busiest || times.size() > busiest->size())
+            busiest = &times;
+    std::vector<double> intervals;
+    if (!busiest)
+        return intervals;
+    for (std::size_t i = 1; i < busiest->size(); ++i)
+        if ((*busiest)[i - 1] - busiest->front() >= skipMs)
+            intervals.push_back((*busiest)[i] - (*busiest)[i - 1]);
+    return intervals;
 }
 
 std::unique_ptr<Child> StartProgram(XServer& server) { return StartOnServer(server, PROJECT1_PATH); }

@@ -19,7 +19,9 @@ namespace e2e {
 // program and grim run as that user too. Ended with the object.
 class WaylandCompositor {
 public:
-    WaylandCompositor(int width, int height);
+    // An output of width x height real pixels at that desktop scale ("1",
+    // "2", "1.5").
+    WaylandCompositor(int width, int height, const std::string& scale = "1");
     ~WaylandCompositor();
     WaylandCompositor(const WaylandCompositor&) = delete;
     WaylandCompositor& operator=(const WaylandCompositor&) = delete;
@@ -39,6 +41,10 @@ public:
     std::vector<std::uint16_t> Screen();
     // What swaymsg says, run with those arguments ("-t get_tree", "kill").
     std::string SwayMessage(const std::string& arguments);
+    // The output takes another size while clients run; Screen() follows.
+    void SetResolution(int width, int height);
+    // Kills the compositor outright, as a crash would.
+    void Kill();
 
 private:
     std::string Run(const std::string& command);
@@ -49,6 +55,11 @@ private:
     std::string error_;
     std::unique_ptr<Child> sway_;
 };
+
+// The intervals, in milliseconds, between the commits of the surface that
+// committed most, read from a client's WAYLAND_DEBUG=client log, leaving out
+// the first skipMs after its first commit (the start).
+std::vector<double> CommitIntervalsMs(const std::string& log, double skipMs);
 
 // The real program on server, through SDL's X11 driver.
 std::unique_ptr<Child> StartProgram(XServer& server);

@@ -2,8 +2,14 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "Harness.h"
 #include "Picture.h"
@@ -73,6 +79,199 @@ TEST_P(NativeWayland, ShowsThePictureAndEndsWithStatusZero)
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(child.Stderr(), "");
+}
+
+} // namespace
+
+namespace {
+
+// The ways to the screen, as SDL_RENDER_DRIVER names them.
+class OnEachPresenter : public testing::TestWithParam<const char*> {
+protected:
+    // The program under sway with this presenter, and more environment.
+    std::unique_ptr<e2e::Child> Start(e2e::WaylandCompositor& sway, std::vector<std::string> more = {})
+    {
+        const std::string program = sway.ProgramCopy(PROJECT1_PATH);
+        if (program.empty())
+            return nullptr;
+        std::vector<std::string> argv = sway.AsUser();
+        argv.push_back(program);
+        std::vector<std::string> env = sway.ClientEnvironment();
+        env.push_back(std::string("SDL_RENDER_DRIVER=") + GetParam());
+        env.insert(env.end(), more.begin(), more.end());
+        return std::make_unique<e2e::Child>(argv, env, true);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Presenters, OnEachPresenter, testing::Values("software", "opengl", "opengles2"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Whether sway holds the program's window in full screen (not tiled: with no
+// borders a tiled window would cover the output as well).
+bool FullScreenInSway(e2e::WaylandCompositor& sway)
+{
+    const std::string tree = sway.SwayMessage("-t get_tree");
+    const auto app = tree.find("\"app_id\": \"Project1\"");
+    if (app == std::string::npos)
+        return false;
+    const auto mode = tree.rfind("\"fullscreen_mode\": ", app);
+    return mode != std::string::npos && tree.compare(mode, 20, "\"fullscreen_mode\": 1") == 0;
+}
+
+// How many pixels of a width x height screen differ from the frame scaled
+// by a whole number, nearest, into its centred 4:3 rectangle, the
+// frame-rate text left out; bars not black count too.
+long OffTheExactScale(const std::vector<std::uint16_t>& screen, int width, int height,
+                      const std::vector<std::uint16_t>& frame)
+{
+    const int k = std::min(width / 800, height / 600);
+    if (k < 1 || screen.size() != static_cast<std::size_t>(width) * height)
+        return -1;
+    const int left = (width - 800 * k) / 2, top = (height - 600 * k) / 2;
+    long off = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int fx = (x - left) / k, fy = (y - top) / k;
+            const bool inside = x >= left && y >= top && fx < 800 && fy < 600;
+            if (inside && e2e::FpsArea.Contains(fx, fy))
+                continue;
+            const std::uint16_t want = inside ? frame[static_cast<std::size_t>(fy) * 800 + fx] : 0;
+            off += screen[static_cast<std::size_t>(y) * width + x] != want;
+        }
+    return off;
+}
+
+// Full screen, whatever the presenter does to the window: the picture 4:3
+// between black bars, the window sway's full screen.
+TEST_P(OnEachPresenter, FullScreenBetweenBlackBars)
+{
+    e2e::WaylandCompositor sway(1280, 720);
+    ASSERT_TRUE(sway.Ok()) << sway.Error();
+    auto child = Start(sway);
+    ASSERT_TRUE(child);
+    e2e::ExpectedPictures expected;
+    const auto first = expected.Frame(e2e::Pose{});
+    double worst = 0;
+    std::string where;
+    std::vector<std::uint16_t> screen;
+    const bool shown = e2e::WaitFor(20s, [&] {
+        screen = sway.Screen();
+        worst = e2e::WorstScaledBlock(screen, first, where);
+        return worst < 3.0 && e2e::BarPixels(screen) == 0 && FullScreenInSway(sway);
+    });
+    EXPECT_TRUE(shown) << "block " << where << " off by " << worst << ", full screen "
+                       << FullScreenInSway(sway) << "; screen kept as "
+                       << (screen.empty() ? "nothing"
+                                          : e2e::KeepForInspection(std::string("wayland-") + GetParam(),
+                                                                   screen, 1280, 720))
+                       << "; " << child->Stderr();
+    child->Signal(SIGTERM);
+    EXPECT_EQ(child->Wait(5s), std::optional<int>(0));
+}
+
+// At a desktop scale the picture is scaled from the output's real pixels:
+// 2400x1800 at scale 2 (buffer scale) and 1.5 (a viewport) both show the
+// frame in exact 3x3 blocks; and after a new resolution while it runs, at
+// once and exactly again (scale 2: from 2400x1800 to 1600x1200; scale 1.5,
+// whose logical size is whole only there, from 1200x900 to 2400x1800).
+TEST_P(OnEachPresenter, ExactAtTheRealPixelsOfEveryScaleAndAfterAResolutionChange)
+{
+    e2e::ExpectedPictures expected;
+    const auto first = expected.Frame(e2e::Pose{});
+    struct Size {
+        int Width, Height;
+        bool Exact;
+    };
+    struct Case {
+        const char* Scale;
+        std::vector<Size> Sizes;
+    };
+    for (const Case& c : {Case{"2", {{2400, 1800, true}, {1600, 1200, true}}},
+                          Case{"1.5", {{1200, 900, false}, {2400, 1800, true}}}}) {
+        SCOPED_TRACE(std::string("scale ") + c.Scale);
+        e2e::WaylandCompositor sway(c.Sizes[0].Width, c.Sizes[0].Height, c.Scale);
+        ASSERT_TRUE(sway.Ok()) << sway.Error();
+        auto child = Start(sway);
+        ASSERT_TRUE(child);
+        for (const Size& size : c.Sizes) {
+            if (size.Width != sway.Width())
+                sway.SetResolution(size.Width, size.Height);
+            if (!size.Exact) {
+                std::this_thread::sleep_for(1500ms); // showing at a scale of its own
+                continue;
+            }
+            long off = -1;
+            std::vector<std::uint16_t> screen;
+            const bool exact = e2e::WaitFor(20s, [&] {
+                screen = sway.Screen();
+                off = OffTheExactScale(screen, size.Width, size.Height, first);
+                return off == 0;
+            });
+            EXPECT_TRUE(exact) << size.Width << "x" << size.Height << ": " << off
+                               << " pixels off; screen kept as "
+                               << (screen.empty()
+                                       ? "nothing"
+                                       : e2e::KeepForInspection(std::string("wayland-exact-") + GetParam(),
+                                                                screen, size.Width, size.Height))
+                               << "; " << child->Stderr();
+        }
+        child->Signal(SIGTERM);
+        EXPECT_EQ(child->Wait(5s), std::optional<int>(0));
+    }
+}
+
+// A compositor that goes away is a failure, as a lost X server is: one line
+// on standard error with the cause, and status 1.
+TEST(NativeWaylandFaults, ACompositorThatGoesAwayEndsTheProgramWithStatusOne)
+{
+    e2e::WaylandCompositor sway(1280, 720);
+    ASSERT_TRUE(sway.Ok()) << sway.Error();
+    const std::string program = sway.ProgramCopy(PROJECT1_PATH);
+    std::vector<std::string> argv = sway.AsUser();
+    argv.push_back(program);
+    e2e::Child child(argv, sway.ClientEnvironment(), true);
+    e2e::ExpectedPictures expected;
+    const auto first = expected.Frame(e2e::Pose{});
+    std::string where;
+    ASSERT_TRUE(e2e::WaitFor(15s, [&] { return e2e::WorstScaledBlock(sway.Screen(), first, where) < 3.0; }));
+    sway.Kill();
+    const auto status = child.Wait(10s);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 1);
+    const std::string said = child.Stderr();
+    EXPECT_NE(said.find("Project1: the display connection was lost (cause: the Wayland connection failed"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// Where presents block (sway's frame callbacks), one commit per refresh: an
+// outside view of the surface's commits (WAYLAND_DEBUG) over a few seconds.
+// Lenient, as the machine is shared; the benchmark gives the figure.
+TEST_P(OnEachPresenter, CommitsComeOncePerRefresh)
+{
+    e2e::WaylandCompositor sway(1280, 720);
+    ASSERT_TRUE(sway.Ok()) << sway.Error();
+    auto child = Start(sway, {"WAYLAND_DEBUG=client"});
+    ASSERT_TRUE(child);
+    std::string log;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+        log += child->Stderr();
+        std::this_thread::sleep_for(20ms);
+    }
+    child->Signal(SIGTERM);
+    child->Wait(5s);
+    log += child->Stderr();
+    const std::vector<double> intervals = e2e::CommitIntervalsMs(log, 2000.0);
+    ASSERT_GT(intervals.size(), 60u) << "too few commits";
+    const auto missed =
+        std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 25.0; });
+    const auto doubled =
+        std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms < 8.0; });
+    std::printf("%s: %zu commit intervals, %ld over 25 ms, %ld under 8 ms\n", GetParam(), intervals.size(),
+                static_cast<long>(missed), static_cast<long>(doubled));
+    EXPECT_LE(missed * 20, static_cast<long>(intervals.size())) << "more than one refresh in 20 missed";
+    EXPECT_LE(doubled * 20, static_cast<long>(intervals.size())) << "more than one picture a refresh";
 }
 
 } // namespace
