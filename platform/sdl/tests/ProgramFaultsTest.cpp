@@ -16,6 +16,7 @@
 
 #include "Unit1.h"
 #include "platform/UnpacedDisplay.h"
+#include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
 
@@ -233,6 +234,43 @@ TEST_F(ProgramFaults, AStickUnpluggedWhileHeldForwardStopsTheTankAndDrivesAgainW
     EXPECT_LT(y["held"], 300 - 100) << "driving forward moves the tank up";
     EXPECT_EQ(y["still"], y["unplugged"]) << "no stick, no motion";
     EXPECT_LT(y["back"], y["still"] - 100) << "plugged back, it drives again";
+}
+
+// A joystick subsystem that cannot start is no reason not to run: the
+// program drives by the keyboard, with one line on standard error.
+TEST(ProgramWithoutJoystick, AJoystickThatCannotStartLeavesTheKeyboard)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testing::internal::CaptureStderr();
+    platform::sdl::SdlPlatform sdl("Project1", [](std::uint32_t) {
+        SDL_SetError("no joystick driver here");
+        return -1;
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(sdl.Ok()) << sdl.Error();
+    EXPECT_EQ(said,
+              "Project1: no joystick (cause: the joystick cannot be started: no joystick driver here)\n");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+
+    // Up held for the first 40 ticks, then the end.
+    struct UpHeld : platform::IKeyboard {
+        bool Read(platform::KeyArray& keys) override
+        {
+            keys.fill(false);
+            keys[platform::vk::Up] = reads < 40;
+            if (++reads == 41)
+                PushQuit();
+            return true;
+        }
+        int reads = 0;
+    } keyboard;
+    const platform::Platform real = sdl.Bundle();
+    platform::UnpacedDisplay display(real.Display);
+    platform::Platform bundle = real.With(display).With(keyboard);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram(bundle, "/usr/bin/Project1"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_LT(TankY, 300 - 50) << "driven forward by the keyboard";
 }
 
 // Processor time of one thread, in milliseconds.
