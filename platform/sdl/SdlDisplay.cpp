@@ -85,13 +85,13 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
         return Fail(name + ": only 16-bit modes are offered");
     if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
         return Fail(name + ": no such size");
-    if (!CoverScreen(window, false))
+    if (!CoverScreen(window, Ask::First))
         return Fail(SdlFailure(name + ": the window cannot cover the screen"));
     mode_ = mode;
     return true;
 }
 
-bool SdlDisplay::CoverScreen(SDL_Window* window, bool again)
+bool SdlDisplay::CoverScreen(SDL_Window* window, Ask ask)
 {
     // Cover the screen first, so that the window is right even where no
     // window manager carries out the full-screen request.
@@ -102,7 +102,7 @@ bool SdlDisplay::CoverScreen(SDL_Window* window, bool again)
     }
     SDL_ClearError();
     // SDL asks nothing of a window it believes full screen already.
-    if (again)
+    if (ask == Ask::Again)
         SDL_SetWindowFullscreen(window, 0);
     return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
@@ -166,7 +166,7 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
     // A renderer that needed other GL attributes has made the window again,
     // and SDL does not ask the new one for full screen: ask again.
     if (mode_ && NativeWindow(window) != native)
-        CoverScreen(window, true);
+        CoverScreen(window, Ask::Again);
     // A new presenter has shown nothing yet.
     if (finder_)
         finder_->Forget();

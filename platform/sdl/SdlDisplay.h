@@ -86,8 +86,9 @@ private:
     void DestroyScreen();
     bool MakePresenter(PresenterKind kind);
     // Puts the window over its whole screen in the desktop's full screen;
-    // again: the window was made anew under SDL, which thinks it is there.
-    bool CoverScreen(SDL_Window* window, bool again);
+    // Again: the window was made anew under SDL, which thinks it is there.
+    enum class Ask { First, Again };
+    bool CoverScreen(SDL_Window* window, Ask ask);
     bool Present(const std::uint16_t* pixels, int pitch);
     // Records the cause of a failing call and returns false, for `return Fail(...)`.
     bool Fail(std::string cause);

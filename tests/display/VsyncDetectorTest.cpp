@@ -13,6 +13,10 @@ namespace {
 using display::VsyncDetector;
 using State = VsyncDetector::State;
 
+enum class Display { Waits, ReturnsAtOnce };
+constexpr Display Waits = Display::Waits;
+constexpr Display AtOnce = Display::ReturnsAtOnce;
+
 // A run of presents on a display whose refreshes come every periodUs.
 struct Presents {
     VsyncDetector vsync;
@@ -20,25 +24,25 @@ struct Presents {
 
     // Ticks back to back: workUs of drawing, then a present that waits for
     // the next refresh (blocking) or takes presentUs.
-    void BackToBack(int count, std::uint64_t workUs, std::uint64_t periodUs, bool blocking,
+    void BackToBack(int count, std::uint64_t workUs, std::uint64_t periodUs, Display display,
                     std::uint64_t presentUs = 200)
     {
         for (int i = 0; i < count; ++i) {
             nowUs += workUs;
             const std::uint64_t call = nowUs;
-            nowUs = blocking ? (nowUs / periodUs + 1) * periodUs : nowUs + presentUs;
+            nowUs = display == Waits ? (nowUs / periodUs + 1) * periodUs : nowUs + presentUs;
             vsync.Presented(call, nowUs);
         }
     }
     // Ticks begun a margin before the refresh the grid predicts.
     void LateStart(int count, std::uint64_t marginUs, std::uint64_t workUs, std::uint64_t periodUs,
-                   bool blocking)
+                   Display display)
     {
         for (int i = 0; i < count; ++i) {
             // A tick already due goes at once.
             nowUs = std::max(nowUs, vsync.NextRefreshUs(nowUs) - marginUs) + workUs;
             const std::uint64_t call = nowUs;
-            nowUs = blocking ? (nowUs / periodUs + 1) * periodUs : nowUs + 150;
+            nowUs = display == Waits ? (nowUs / periodUs + 1) * periodUs : nowUs + 150;
             vsync.Presented(call, nowUs);
         }
     }
@@ -57,13 +61,13 @@ TEST(VsyncDetector, PresentsThatWaitForTheRefreshAreSeenAndTheirPeriodMeasured)
         Presents run;
         run.vsync.Measure(c.ReportedHz);
         EXPECT_EQ(run.vsync.Current(), State::Measuring);
-        run.BackToBack(1 + VsyncDetector::Window, c.WorkUs, c.TruePeriodUs, true);
+        run.BackToBack(1 + VsyncDetector::Window, c.WorkUs, c.TruePeriodUs, Waits);
         ASSERT_EQ(run.vsync.Current(), State::Blocks) << c.TruePeriodUs;
         EXPECT_EQ(run.vsync.PeriodUs(), c.TruePeriodUs);
         EXPECT_EQ(run.vsync.NextRefreshUs(run.nowUs), run.nowUs + c.TruePeriodUs);
         // Begun late, a present waits only the rest of the way: still blocking,
         // on the real grid, for many seconds.
-        run.LateStart(600, 1'500, 1'000, c.TruePeriodUs, true);
+        run.LateStart(600, 1'500, 1'000, c.TruePeriodUs, Waits);
         EXPECT_EQ(run.vsync.Current(), State::Blocks) << c.TruePeriodUs;
         EXPECT_EQ(run.vsync.NextRefreshUs(run.nowUs) % c.TruePeriodUs, 0u) << c.TruePeriodUs;
     }
@@ -73,7 +77,7 @@ TEST(VsyncDetector, AProbeAfterTheVerdictSeesWhatAPresentCostsBesidesItsWait)
 {
     Presents run;
     run.vsync.Measure(60);
-    run.BackToBack(1 + VsyncDetector::Window, 1'000, 16'200, true);
+    run.BackToBack(1 + VsyncDetector::Window, 1'000, 16'200, Waits);
     ASSERT_TRUE(run.vsync.Probing());
     EXPECT_EQ(run.vsync.PresentCostUs(), 0u);
     // Made just after a refresh, the present does not wait: 6 ms of its own work.
@@ -89,7 +93,7 @@ TEST(VsyncDetector, PresentsThatReturnAtOnceAreNotBelieved)
     for (const std::uint64_t workUs : {1'000u, 15'000u, 40'000u}) {
         Presents run;
         run.vsync.Measure(60);
-        run.BackToBack(1 + 2 * VsyncDetector::Window, workUs, 16'667, false);
+        run.BackToBack(1 + 2 * VsyncDetector::Window, workUs, 16'667, AtOnce);
         EXPECT_EQ(run.vsync.Current(), State::DoesNotBlock) << workUs;
         EXPECT_EQ(run.vsync.NextRefreshUs(run.nowUs), 0u);
     }
@@ -97,7 +101,7 @@ TEST(VsyncDetector, PresentsThatReturnAtOnceAreNotBelieved)
     // not waits for the refresh either.
     Presents run;
     run.vsync.Measure(60);
-    run.BackToBack(1 + 2 * VsyncDetector::Window, 1'000, 16'667, false, 8'000);
+    run.BackToBack(1 + 2 * VsyncDetector::Window, 1'000, 16'667, AtOnce, 8'000);
     EXPECT_EQ(run.vsync.Current(), State::DoesNotBlock);
 }
 
@@ -105,13 +109,13 @@ TEST(VsyncDetector, PresentsThatStopWaitingAreSeenWithinAFewFrames)
 {
     Presents run;
     run.vsync.Measure(60);
-    run.BackToBack(1 + VsyncDetector::Window, 2'000, 16'200, true);
-    run.LateStart(100, 1'500, 800, 16'200, true);
+    run.BackToBack(1 + VsyncDetector::Window, 2'000, 16'200, Waits);
+    run.LateStart(100, 1'500, 800, 16'200, Waits);
     ASSERT_EQ(run.vsync.Current(), State::Blocks);
     // Two that return at once are not enough; five are.
-    run.LateStart(2, 1'500, 800, 16'200, false);
+    run.LateStart(2, 1'500, 800, 16'200, AtOnce);
     EXPECT_EQ(run.vsync.Current(), State::Blocks);
-    run.LateStart(3, 1'500, 800, 16'200, false);
+    run.LateStart(3, 1'500, 800, 16'200, AtOnce);
     EXPECT_EQ(run.vsync.Current(), State::DoesNotBlock);
     EXPECT_EQ(run.vsync.PeriodUs(), 16'666u) << "back to the reported rate";
 }
@@ -121,17 +125,17 @@ TEST(VsyncDetector, AfterThePacingIsOursPresentsThatWaitAgainStartANewMeasuremen
     Presents run;
     run.vsync.Disbelieve(60, VsyncDetector::Watch::ForBlocking);
     // Quick presents: nothing to see.
-    run.BackToBack(3 * VsyncDetector::Window, 16'000, 16'667, false);
+    run.BackToBack(3 * VsyncDetector::Window, 16'000, 16'667, AtOnce);
     EXPECT_EQ(run.vsync.Current(), State::DoesNotBlock);
     // Presents that take a good part of the period, as when our sleep and a
     // real wait for the refresh are stacked.
-    run.BackToBack(VsyncDetector::Window, 12'000, 16'667, false, 6'000);
+    run.BackToBack(VsyncDetector::Window, 12'000, 16'667, AtOnce, 6'000);
     EXPECT_EQ(run.vsync.Current(), State::Measuring);
 
     // Where the show cannot wait at all, nothing is watched.
     Presents unwatched;
     unwatched.vsync.Disbelieve(60, VsyncDetector::Watch::No);
-    unwatched.BackToBack(3 * VsyncDetector::Window, 2'000, 16'667, false, 14'000);
+    unwatched.BackToBack(3 * VsyncDetector::Window, 2'000, 16'667, AtOnce, 14'000);
     EXPECT_EQ(unwatched.vsync.Current(), State::DoesNotBlock);
 }
 
@@ -143,10 +147,10 @@ TEST(VsyncDetector, ADisplayThatOnlyLooksBlockedIsMeasuredAgainLessAndLessOften)
     run.vsync.Disbelieve(60, VsyncDetector::Watch::ForBlocking);
     int measurements = 0;
     for (int i = 0; i < 1'000; ++i) {
-        run.BackToBack(1, 1'000, 16'667, false, 6'000);
+        run.BackToBack(1, 1'000, 16'667, AtOnce, 6'000);
         if (run.vsync.Current() == State::Measuring) {
             ++measurements;
-            run.BackToBack(2 * VsyncDetector::Window, 1'000, 16'667, false, 6'000);
+            run.BackToBack(2 * VsyncDetector::Window, 1'000, 16'667, AtOnce, 6'000);
             ASSERT_EQ(run.vsync.Current(), State::DoesNotBlock);
         }
     }
@@ -158,12 +162,12 @@ TEST(VsyncDetector, AGapBetweenPresentsSaysNothing)
 {
     Presents run;
     run.vsync.Measure(50);
-    run.BackToBack(1 + VsyncDetector::Window - 2, 2'000, 20'000, true);
+    run.BackToBack(1 + VsyncDetector::Window - 2, 2'000, 20'000, Waits);
     // Inactive for a second, then two more blocking presents settle it.
     run.nowUs += 1'000'000;
-    run.BackToBack(1, 2'000, 20'000, true);
+    run.BackToBack(1, 2'000, 20'000, Waits);
     EXPECT_EQ(run.vsync.Current(), State::Measuring);
-    run.BackToBack(2, 2'000, 20'000, true);
+    run.BackToBack(2, 2'000, 20'000, Waits);
     EXPECT_EQ(run.vsync.Current(), State::Blocks);
 }
 

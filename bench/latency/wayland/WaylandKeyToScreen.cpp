@@ -108,11 +108,13 @@ public:
     }
     ~Keyboard() { zwp_virtual_keyboard_v1_destroy(keyboard_); }
     // Sends the key's change and returns when it was sent.
-    double Key(std::uint32_t code, bool down)
+    enum class Change { Press, Release };
+    double Key(std::uint32_t code, Change change)
     {
         const double at = NowMs();
         zwp_virtual_keyboard_v1_key(keyboard_, static_cast<std::uint32_t>(at), code,
-                                    down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+                                    change == Change::Press ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                                            : WL_KEYBOARD_KEY_STATE_RELEASED);
         wl_display_flush(display_);
         return at;
     }
@@ -133,12 +135,13 @@ public:
         if (data_)
             munmap(data_, size_);
     }
-    // The next changed frame (or, first, the frame as it is); the time it
-    // was shown, on the monotonic clock.
-    double Next(bool changed)
+    // The frame as it is, or the next one that changed; the time it was
+    // shown, on the monotonic clock.
+    enum class Which { Current, NextChanged };
+    double Next(Which which)
     {
         frame_ = zwlr_screencopy_manager_v1_capture_output(g_.Copies, 0, g_.Output);
-        wantChange_ = changed;
+        wantChange_ = which == Which::NextChanged;
         done_ = failed_ = false;
         zwlr_screencopy_frame_v1_add_listener(frame_, &Listener, this);
         while (!done_ && !failed_)
@@ -265,9 +268,9 @@ int main(int argc, char** argv)
     const std::string mode = argv[2];
     if (mode == "hold" && argc == 5) {
         const std::uint32_t key = KeyCode(argv[3]);
-        keyboard.Key(key, true);
+        keyboard.Key(key, Keyboard::Change::Press);
         std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(argv[4])));
-        keyboard.Key(key, false);
+        keyboard.Key(key, Keyboard::Change::Release);
         wl_display_roundtrip(display);
         return 0;
     }
@@ -282,17 +285,17 @@ int main(int argc, char** argv)
     std::vector<double> latencies;
     for (int i = 0; i < presses; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(apart(random)));
-        screen.Next(false);
+        screen.Next(Screen::Which::Current);
         const std::vector<std::uint32_t> before = screen.Middle();
-        const double pressed = keyboard.Key(KEY_RIGHT, true);
+        const double pressed = keyboard.Key(KEY_RIGHT, Keyboard::Change::Press);
         double shown = 0;
         for (int frames = 0; frames < 120; ++frames) {
-            shown = screen.Next(true);
+            shown = screen.Next(Screen::Which::NextChanged);
             if (screen.Middle() != before)
                 break;
             shown = 0;
         }
-        keyboard.Key(KEY_RIGHT, false);
+        keyboard.Key(KEY_RIGHT, Keyboard::Change::Release);
         if (shown == 0)
             Fail("the picture did not change after a press of Right");
         latencies.push_back(shown - pressed);
