@@ -30,7 +30,8 @@ bool CpuPresenter::MakeRenderer(SDL_Window* window)
         return false;
     int profile = 0;
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    const int index = RenderDriverIndex(profile == SDL_GL_CONTEXT_PROFILE_ES ? "opengles2" : "opengl");
+    const std::string_view driver = profile == SDL_GL_CONTEXT_PROFILE_ES ? "opengles2" : "opengl";
+    const int index = RenderDriverIndex(driver);
     if (index < 0)
         return false;
     renderer_ = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -50,10 +51,7 @@ bool CpuPresenter::MakeRenderer(SDL_Window* window)
         window_ = window;
         return false;
     }
-    // No swap interval taken: SDL would only sleep a rounded period.
-    vsync_ = SDL_GL_GetSwapInterval() != 0;
-    if (!vsync_)
-        SDL_RenderSetVSync(renderer_, 0);
+    vsync_ = KeepVsyncIfTaken(renderer_, driver);
     return true;
 }
 

@@ -47,6 +47,14 @@ int IntermediateScale(int width, int height, int destWidth, int destHeight, int 
     return std::max(k, 1);
 }
 
+bool KeepVsyncIfTaken(SDL_Renderer* renderer, std::string_view driver)
+{
+    if (!IsGlDriver(driver) || SDL_GL_GetSwapInterval() != 0)
+        return true;
+    SDL_RenderSetVSync(renderer, 0);
+    return false;
+}
+
 int RenderDriverIndex(std::string_view name)
 {
     const int count = SDL_GetNumRenderDrivers();
@@ -134,14 +142,7 @@ bool GpuPresenter::Make(SDL_Window* window, int width, int height)
         return false;
     }
     uploadWhole_ = true;
-    vsync_ = true;
-    // Where the driver took no swap interval, SDL says vsync all the same and
-    // only sleeps a rounded period after each present: a pace tied to
-    // nothing. Our own pacing at the display's rate is better than that.
-    if (IsGlDriver(driver_) && SDL_GL_GetSwapInterval() == 0) {
-        SDL_RenderSetVSync(renderer_, 0);
-        vsync_ = false;
-    }
+    vsync_ = KeepVsyncIfTaken(renderer_, driver_);
     return true;
 }
 

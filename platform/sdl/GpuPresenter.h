@@ -40,6 +40,13 @@ inline constexpr long long GpuTargetPixelBudget = 4096LL * 4096LL;
 int IntermediateScale(int width, int height, int destWidth, int destHeight, int maxWidth, int maxHeight,
                       long long budget);
 
+// Whether a GL renderer made with vsync asked for really has it: where the
+// driver took no swap interval, SDL says vsync all the same and only sleeps a
+// rounded period after each present, a pace tied to nothing, so that sleep is
+// turned off and the display component paces. Other renderers keep theirs.
+// Called by both presenters right after they make their renderer.
+bool KeepVsyncIfTaken(SDL_Renderer* renderer, std::string_view driver);
+
 // The index of an SDL render driver by name, -1 when there is none.
 int RenderDriverIndex(std::string_view name);
 

@@ -6,6 +6,7 @@
 // reported as 60 Hz).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,13 @@ struct Shown {
     std::uint64_t AtUs; // the clock after the show, with or without a refresh period
 };
 
+struct Case {
+    int ReportedHz;
+    std::uint64_t PeriodUs, WorkUs;
+    // What the show costs after its wait.
+    std::uint64_t ShowWorkUs = 0;
+};
+
 struct BlockingRig : FormRig {
     std::vector<Shown> shown;
     std::vector<std::uint64_t> keysReadUs; // per tick
@@ -30,14 +38,13 @@ struct BlockingRig : FormRig {
     // A tick's work for the next tick only, when not 0.
     std::uint64_t onceUs = 0;
 
-    BlockingRig(int reportedHz, std::uint64_t periodUs, std::uint64_t work, std::uint64_t showWork)
-        : workUs(work)
+    explicit BlockingRig(const Case& c) : workUs(c.WorkUs)
     {
         fake.Clock.AutoAdvanceUs = 0;
         fake.Display.Pace = platform::ShowPace::MayWait;
-        fake.Display.RateHz = reportedHz;
-        fake.Display.RefreshPeriodUs = periodUs;
-        fake.Display.ShowWorkUs = showWork;
+        fake.Display.RateHz = c.ReportedHz;
+        fake.Display.RefreshPeriodUs = c.PeriodUs;
+        fake.Display.ShowWorkUs = c.ShowWorkUs;
         // Only when each picture was shown is kept, not its pixels.
         fake.Display.OnShow = [this] {
             const auto& p = fake.Display.Shown.back();
@@ -57,12 +64,6 @@ struct BlockingRig : FormRig {
     const display::FramePacer& Pacer() const { return form->DXDraw1->Pacer(); }
 };
 
-struct Case {
-    int ReportedHz;
-    std::uint64_t PeriodUs, WorkUs;
-    // What the show costs after its wait.
-    std::uint64_t ShowWorkUs = 0;
-};
 // clang-format off
 const Case Cases[] = {
     {60, 16'200, 500},  {60, 16'200, 8'000}, {60, 16'683, 3'000}, {60, 16'667, 1'500},
@@ -72,12 +73,17 @@ const Case Cases[] = {
 };
 // clang-format on
 
+std::string Named(const Case& c)
+{
+    return std::to_string(c.ReportedHz) + " Hz reported, " + std::to_string(c.PeriodUs) + " us, work " +
+           std::to_string(c.WorkUs) + " us, show " + std::to_string(c.ShowWorkUs) + " us";
+}
+
 TEST(BlockingDisplay, OnePicturePerRefreshEachWaitingAtMostOnceWithTheKeysReadAMarginBefore)
 {
     for (const Case& c : Cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.ReportedHz << " Hz reported, " << c.PeriodUs << " us, work " << c.WorkUs << " us");
-        BlockingRig rig(c.ReportedHz, c.PeriodUs, c.WorkUs, c.ShowWorkUs);
+        SCOPED_TRACE(Named(c));
+        BlockingRig rig(c);
         const int seconds = 3;
         rig.Tick(static_cast<int>(seconds * 1'000'000 / c.PeriodUs));
         ASSERT_EQ(rig.Pacer().Vsync().Current(), State::Blocks);
@@ -107,9 +113,8 @@ TEST(BlockingDisplay, OnePicturePerRefreshEachWaitingAtMostOnceWithTheKeysReadAM
 TEST(BlockingDisplay, OneSlowFrameCostsOneRefreshAndNoMore)
 {
     for (const Case& c : Cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.ReportedHz << " Hz reported, " << c.PeriodUs << " us, work " << c.WorkUs << " us");
-        BlockingRig rig(c.ReportedHz, c.PeriodUs, c.WorkUs, c.ShowWorkUs);
+        SCOPED_TRACE(Named(c));
+        BlockingRig rig(c);
         rig.Tick(120);
         const std::size_t before = rig.shown.size();
         // A period longer than the margin allows: its present comes after
@@ -131,9 +136,8 @@ TEST(BlockingDisplay, OneSlowFrameCostsOneRefreshAndNoMore)
 TEST(BlockingDisplay, ADisplayThatStopsWaitingIsPacedByTheProgramWithinAFewFrames)
 {
     for (const Case& c : Cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.ReportedHz << " Hz reported, " << c.PeriodUs << " us, work " << c.WorkUs << " us");
-        BlockingRig rig(c.ReportedHz, c.PeriodUs, c.WorkUs, c.ShowWorkUs);
+        SCOPED_TRACE(Named(c));
+        BlockingRig rig(c);
         rig.Tick(120);
         ASSERT_EQ(rig.Pacer().Vsync().Current(), State::Blocks);
         // The compositor stops sending frame callbacks: shows return at once.
