@@ -11,17 +11,23 @@
 #   tools/bootstrap.sh windows  install what is missing, cross-build the Windows
 #                               libraries (once), Windows release build,
 #                               build-windows-release/Project1-<version>-win64.zip
+#   tools/bootstrap.sh web      install what is missing, build the web libraries
+#                               (once), web release build: the page's folder
+#                               build-web-release/Project1-<version>-web/ and its
+#                               archive build-web-release/Project1-<version>-web.zip
 # The test mode also cross-builds the program and its fake-platform tests for
-# Windows and runs them under Wine (labels wine and wine-e2e), with the zip's check.
+# Windows and runs them under Wine (labels wine and wine-e2e), with the zip's
+# check, and builds them for the web and runs them under Node and the page in
+# headless Chromium (label web), with the archive's check.
 # Packages are installed with apt-get, through sudo when not run as root.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-}
 case "$mode" in
-run | test | quick | package | windows) ;;
+run | test | quick | package | windows | web) ;;
 *)
-    echo "usage: $0 run|test|quick|package|windows" >&2
+    echo "usage: $0 run|test|quick|package|windows|web" >&2
     exit 2
     ;;
 esac
@@ -32,14 +38,18 @@ package_tools=(dpkg-dev file)
 # The Windows build: the cross compiler, dpkg-source and the keys it checks the
 # source packages' signatures with, and Wine for its tests.
 windows_tools=(g++-mingw-w64-x86-64-posix dpkg-dev debian-keyring gpgv xz-utils libfreetype-dev)
+# The web build: Emscripten, the same source packages' tools, and Chromium for its tests.
+web_tools=(emscripten dpkg-dev debian-keyring gpgv xz-utils libfreetype-dev)
+web_test_tools=(chromium chromium-driver)
 case "$mode" in
 package) packages+=("${package_tools[@]}") ;;
 windows) packages+=("${windows_tools[@]}") ;;
+web) packages+=("${web_tools[@]}") ;;
 test | quick)
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
         xvfb openbox xdotool x11-utils x11-apps libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
         valgrind sway grim python3 "${package_tools[@]}" lintian desktop-file-utils appstream man-db)
-    [ "$mode" = test ] && packages+=("${windows_tools[@]}" wine64 wine)
+    [ "$mode" = test ] && packages+=("${windows_tools[@]}" wine64 wine "${web_tools[@]}" "${web_test_tools[@]}")
     ;;
 esac
 
@@ -210,6 +220,26 @@ windows_configure() {
         -DPROJECT1_WINDOWS_PREFIX="$windows_prefix" -DPROJECT1_BENCH=OFF "$@" >/dev/null
 }
 
+# Configures a web build folder: Emscripten's CMake on the web libraries above.
+web_configure() {
+    local dir=$1
+    shift
+    emcmake cmake -S "$here" -B "$dir" -DPROJECT1_WEB_PREFIX="$web_prefix" -DPROJECT1_BENCH=OFF "$@" >/dev/null
+}
+
+if [ "$mode" = web ]; then
+    web_libraries
+    # The picture converter runs at build time, so it comes from a native build.
+    cmake -S "$here" -B "$here/build-release" -DCMAKE_BUILD_TYPE=Release \
+        -DPROJECT1_TESTS=OFF -DPROJECT1_BENCH=OFF >/dev/null
+    cmake --build "$here/build-release" -j"$jobs" --target project1_dibstore
+    web_configure "$here/build-web-release" -DCMAKE_BUILD_TYPE=Release -DPROJECT1_TESTS=OFF \
+        -DPROJECT1_HOST_DIBSTORE="$here/build-release/assets/project1_dibstore"
+    cmake --build "$here/build-web-release" -j"$jobs"
+    ls -d "$here"/build-web-release/Project1-*-web "$here"/build-web-release/Project1-*-web.zip
+    exit 0
+fi
+
 if [ "$mode" = windows ]; then
     windows_libraries
     # The picture converter runs at build time, so it comes from a native build.
@@ -270,4 +300,16 @@ windows_configure "$here/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJ
 cmake --build "$here/build-windows" -j"$jobs"
 (cd "$here/build-windows" && ctest --output-on-failure -j"$jobs") || status=1
 echo "The Windows part took $((SECONDS - windows_started)) s"
+
+# The web build (label web): the fake-platform tests under Node, the page in
+# headless Chromium (a program of the Linux build above draws the expected
+# pictures) and the archive's contents. The libraries are built once per machine.
+web_started=$SECONDS
+web_libraries
+web_configure "$here/build-web" -DCMAKE_BUILD_TYPE=Release -DPROJECT1_WERROR=$werror \
+    -DPROJECT1_HOST_WEB_FRAMES="$here/build-test/tests/project1_web_frames" \
+    -DPROJECT1_HOST_DIBSTORE="$here/build-test/assets/project1_dibstore"
+cmake --build "$here/build-web" -j"$jobs"
+(cd "$here/build-web" && ctest --output-on-failure -j"$jobs") || status=1
+echo "The web part took $((SECONDS - web_started)) s"
 exit $status

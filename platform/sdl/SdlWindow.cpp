@@ -104,12 +104,13 @@ bool SdlWindow::ActualFocus()
     if (focusModel_ == FocusModel::SoleWindow)
         return (flags & SDL_WINDOW_SHOWN) != 0;
 #ifdef __EMSCRIPTEN__
-    // A page behind another tab keeps the focus as far as the browser says,
-    // but cannot be seen: it counts as another program in front.
-    if (flags & SDL_WINDOW_HIDDEN)
-        return false;
-#endif
+    // A page behind another tab keeps the focus as far as SDL knows, but
+    // cannot be seen: it counts as another program in front. The browser
+    // is asked itself, since a window restored may bring no focus event.
+    return web::PageInFront();
+#else
     return (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+#endif
 }
 
 bool SdlWindow::HasFocus() { return ActualFocus(); }

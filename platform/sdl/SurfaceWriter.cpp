@@ -1,5 +1,6 @@
 #include "platform/sdl/SurfaceWriter.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::sdl {

@@ -99,15 +99,16 @@ EM_JS(int, project1_canvas_pixels, (int* width, int* height), {
     var canvas = Module.canvas;
     if (!canvas) return 0;
     var page = Module.project1Page;
-    var w, h;
-    if (page.devicePixels) {
-        w = page.devicePixels[0];
-        h = page.devicePixels[1];
-    } else {
-        var rect = canvas.getBoundingClientRect();
-        var ratio = window.devicePixelRatio || 1;
-        w = Math.round(rect.width * ratio);
-        h = Math.round(rect.height * ratio);
+    var rect = canvas.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.round(rect.width * ratio);
+    var h = Math.round(rect.height * ratio);
+    // The browser's own count is exact where the size times the ratio is
+    // not whole; one that disagrees more is stale (or emulated).
+    var exact = page.devicePixels;
+    if (exact && Math.abs(exact[0] - w) <= 1 && Math.abs(exact[1] - h) <= 1) {
+        w = exact[0];
+        h = exact[1];
     }
     w = Math.max(w, 1);
     h = Math.max(h, 1);
@@ -168,7 +169,7 @@ EM_ASYNC_JS(int, project1_show_box, (const char* text, const char* caption), {
     return 1;
 });
 
-EM_JS(int, project1_page_hidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(int, project1_page_in_front, (), { return !document.hidden && document.hasFocus() ? 1 : 0; });
 // clang-format on
 
 namespace platform::sdl::web {
@@ -195,6 +196,6 @@ bool ShowBox(const std::string& text, const std::string& caption)
     return project1_show_box(text.c_str(), caption.c_str()) != 0;
 }
 
-bool PageHidden() { return project1_page_hidden() != 0; }
+bool PageInFront() { return project1_page_in_front() != 0; }
 
 } // namespace platform::sdl::web

@@ -50,7 +50,8 @@ bool PutOnCanvas(const std::uint8_t* rgba, int width, int height, const int* rec
 // Escape). False when the page cannot show it.
 bool ShowBox(const std::string& text, const std::string& caption);
 
-// Whether the page is hidden (another tab in front, the window minimised).
-bool PageHidden();
+// Whether the page can be seen and has the keyboard: the browser's own
+// answer, which holds also where no focus event came (a window restored).
+bool PageInFront();
 
 } // namespace platform::sdl::web
