@@ -133,6 +133,9 @@ void SdlWindow::ResyncFocusAfterModal()
 
 bool SdlWindow::PollEvent(Event& event)
 {
+#ifdef __EMSCRIPTEN__
+    web::YieldIfDue();
+#endif
     if (focusResync_) {
         focusResync_ = false;
         const bool focus = ActualFocus();

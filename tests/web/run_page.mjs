@@ -155,6 +155,68 @@ try {
     check('no error in the console (ratio 2)', sharp.errors.length === 0, sharp.errors.join(' | '));
     await sharp.close();
 
+    // ---- the first gamepad, through the browser's Gamepad API ----
+    // The pad is the test's own: navigator.getGamepads answers with it, and
+    // SDL reads its axes only when its timestamp moves.
+    const withPad = instrument + `(() => {
+        const pad = window.__project1Pad = {id: 'Test pad', index: 0, connected: true, mapping: 'standard',
+            timestamp: 1, axes: [0, 0, 0, 0],
+            buttons: Array.from({length: 16}, () => ({pressed: false, touched: false, value: 0}))};
+        navigator.getGamepads = () => [pad, null, null, null];
+    })();`;
+    const padPage = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: withPad});
+    await padPage.until('window.__project1Test?.presents.length > 0', 20000);
+    await padPage.evaluate(`(() => {
+        const e = new Event('gamepadconnected');
+        e.gamepad = window.__project1Pad;
+        window.dispatchEvent(e);
+        return true;
+    })()`);
+    await sleep(300);
+    const stick = async (y, ms) => {
+        await padPage.evaluate(`(() => { const p = window.__project1Pad; p.axes[1] = ${y}; ++p.timestamp; return true; })()`);
+        await sleep(ms);
+        await padPage.evaluate(`(() => { const p = window.__project1Pad; p.axes[1] = 0; ++p.timestamp; return true; })()`);
+        await sleep(300);
+        return (await compare(padPage, 'forward')).pose;
+    };
+    // Less than half-way forward is inside the dead zone; all the way drives.
+    const inside = await stick(-0.45, 300);
+    check('the stick less than half-way does nothing', inside === 0, `pose ${inside}`);
+    const pushed = await stick(-1, 300);
+    check('the stick forward drives the tank forward', pushed !== null && pushed > 0, `pose ${pushed}`);
+    check('no error in the console (gamepad)', padPage.errors.length === 0, padPage.errors.join(' | '));
+    await padPage.close();
+
+    // ---- failures: said in the page, never a blank tab ----
+    const message = `(() => { const m = document.getElementById('message'); return m && !m.hidden ? m.textContent : ''; })()`;
+    const noWasm = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: 'delete window.WebAssembly;'});
+    await noWasm.until(message, 5000);
+    const noWasmSays = await noWasm.evaluate(message);
+    check('a browser without WebAssembly is told so', /WebAssembly/.test(noWasmSays), noWasmSays);
+    await noWasm.close();
+    const noCanvas = await session.openPage('/page/', {width: 800, height: 600, ratio: 1,
+        before: 'HTMLCanvasElement.prototype.getContext = () => null;'});
+    await noCanvas.until(message, 5000);
+    const noCanvasSays = await noCanvas.evaluate(message);
+    check('a page without a canvas to draw on is told so', /canvas/.test(noCanvasSays), noCanvasSays);
+    await noCanvas.close();
+    // The canvas refused to the program alone: its failure box, in the page.
+    const box = `(() => { const b = document.querySelector('dialog.project1-box[open]');
+        return b ? {caption: b.querySelector('h1').textContent, text: b.querySelector('p').textContent} : null; })()`;
+    const refused = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: `(() => {
+        const own = HTMLCanvasElement.prototype.getContext;
+        let calls = 0;
+        HTMLCanvasElement.prototype.getContext = function (...args) { return ++calls === 1 ? own.apply(this, args) : null; };
+    })();`});
+    await refused.until(box, 20000);
+    const shownBox = await refused.evaluate(box);
+    check('a failure shows the program\'s box in the page', shownBox !== null && shownBox.caption === 'Project1' &&
+          /\.$/.test(shownBox.text), JSON.stringify(shownBox));
+    await refused.evaluate(`document.querySelector('dialog.project1-box button').click(), true`);
+    check('its OK closes it', await refused.until(`!document.querySelector('dialog.project1-box[open]')`, 5000));
+    await refused.close();
+
     const half = await openPage(800, 600, 1.5);
     await half.until('window.__project1Test?.presents.length > 0', 20000);
     const size = await half.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`);

@@ -158,10 +158,12 @@ int main(int, char**)
     game.back = MakeBackground();
 #ifdef __EMSCRIPTEN__
     // Never returns: the browser calls the frame at each animation frame.
-    emscripten_set_main_loop([] {
-        if (!RunFrame(game))
-            emscripten_cancel_main_loop();
-    }, 0, 1);
+    emscripten_set_main_loop(
+        [] {
+            if (!RunFrame(game))
+                emscripten_cancel_main_loop();
+        },
+        0, 1);
 #endif
     while (game.running)
         if (!RunFrame(game))

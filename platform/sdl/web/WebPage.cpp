@@ -10,7 +10,17 @@
 EM_JS(void, project1_listen_to_page, (), {
     var page = Module.project1Page = {
         wakers: new Set(), frames: [], lastFrame: 0, devicePixels: null,
-        context: null, contextCanvas: null, image: null, firstKey: true
+        context: null, contextCanvas: null, image: null, firstKey: true, lastYield: performance.now()
+    };
+    // The canvas's 2D drawing, null when the browser gives none.
+    page.drawing = function() {
+        var canvas = Module.canvas;
+        if (!canvas) return null;
+        if (page.contextCanvas !== canvas || !page.context) {
+            page.context = canvas.getContext('2d', {alpha: false});
+            page.contextCanvas = canvas;
+        }
+        return page.context;
     };
     page.wake = function() {
         var wakers = Array.from(page.wakers);
@@ -48,6 +58,20 @@ EM_JS(void, project1_listen_to_page, (), {
     }
 });
 
+EM_JS(int, project1_yield_due, (), {
+    return performance.now() - Module.project1Page.lastYield > 10 ? 1 : 0;
+});
+
+// A message to ourselves comes back at once, with no timer's least delay.
+EM_ASYNC_JS(void, project1_yield, (), {
+    await new Promise(function(resolve) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function() { resolve(); };
+        channel.port2.postMessage(0);
+    });
+    Module.project1Page.lastYield = performance.now();
+});
+
 EM_ASYNC_JS(void, project1_wait_for_page, (int ms), {
     var page = Module.project1Page;
     await new Promise(function(resolve) {
@@ -60,10 +84,12 @@ EM_ASYNC_JS(void, project1_wait_for_page, (int ms), {
         page.wakers.add(done);
         if (ms >= 0) timer = setTimeout(done, ms);
     });
+    page.lastYield = performance.now();
 });
 
 EM_ASYNC_JS(void, project1_sleep, (double ms), {
     await new Promise(function(resolve) { setTimeout(resolve, ms); });
+    Module.project1Page.lastYield = performance.now();
 });
 
 EM_ASYNC_JS(void, project1_wait_for_animation_frame, (), {
@@ -86,6 +112,7 @@ EM_ASYNC_JS(void, project1_wait_for_animation_frame, (), {
         });
         document.addEventListener('visibilitychange', done);
     });
+    page.lastYield = performance.now();
 });
 
 EM_JS(int, project1_refresh_rate, (), {
@@ -97,8 +124,8 @@ EM_JS(int, project1_refresh_rate, (), {
 
 EM_JS(int, project1_canvas_pixels, (int* width, int* height), {
     var canvas = Module.canvas;
-    if (!canvas) return 0;
     var page = Module.project1Page;
+    if (!canvas || !page.drawing()) return 0;
     var rect = canvas.getBoundingClientRect();
     var ratio = window.devicePixelRatio || 1;
     var w = Math.round(rect.width * ratio);
@@ -121,14 +148,8 @@ EM_JS(int, project1_canvas_pixels, (int* width, int* height), {
 
 EM_JS(int, project1_put_on_canvas, (const unsigned char* rgba, int width, int height, const int* rects,
                                     int count), {
-    var canvas = Module.canvas;
     var page = Module.project1Page;
-    if (!canvas) return 0;
-    if (page.contextCanvas !== canvas) {
-        page.context = canvas.getContext('2d', {alpha: false});
-        page.contextCanvas = canvas;
-    }
-    var context = page.context;
+    var context = page.drawing();
     if (!context) return 0;
     // The picture is seen where it lies in the program's memory; the view is
     // made again when that memory grows or the picture moves or changes size.
@@ -166,6 +187,7 @@ EM_ASYNC_JS(int, project1_show_box, (const char* text, const char* caption), {
         ok.focus();
     });
     box.remove();
+    if (Module.project1Page) Module.project1Page.lastYield = performance.now();
     return 1;
 });
 
@@ -179,6 +201,12 @@ void ListenToPage() { project1_listen_to_page(); }
 void WaitForPage(int ms) { project1_wait_for_page(ms); }
 
 void Sleep(std::uint64_t us) { project1_sleep(static_cast<double>(us) / 1000.0); }
+
+void YieldIfDue()
+{
+    if (project1_yield_due())
+        project1_yield();
+}
 
 void WaitForAnimationFrame() { project1_wait_for_animation_frame(); }
 

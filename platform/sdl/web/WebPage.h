@@ -26,6 +26,12 @@ void WaitForPage(int ms);
 // Yields to the browser for about us microseconds.
 void Sleep(std::uint64_t us);
 
+// Yields to the browser for a moment when the program has not done so for
+// some milliseconds: a loop that has nothing to wait for (no screen to show
+// on, so nothing paces it) still leaves the page its turns. Called by the
+// window before it takes an event, on every pass of the loop.
+void YieldIfDue();
+
 // Yields to the browser until its next animation frame, the moment it draws
 // the page for the display's next refresh; at once while the page is hidden
 // (the browser draws nothing then) or when it becomes hidden meanwhile.
@@ -37,7 +43,8 @@ int RefreshRate();
 
 // The canvas's size in device pixels (its size on the page times the
 // device-pixel ratio), which its own pixels are given, so that one of them
-// is one of the screen's. False when the page has no canvas.
+// is one of the screen's. False when the page has no canvas, or the browser
+// gives it no 2D drawing.
 bool CanvasPixels(int& width, int& height);
 
 // Puts the rectangles (x, y, w, h, four ints each) of an RGBA picture of
