@@ -166,9 +166,11 @@ export async function startBrowser(chromiumPath, folders) {
         const {targetId} = await send('Target.createTarget', {url: 'about:blank', newWindow: true});
         const {windowId} = await send('Browser.getWindowForTarget', {targetId});
         const {sessionId} = await send('Target.attachToTarget', {targetId, flatten: true});
-        const errors = [];
+        const errors = [], logs = [];
         listeners.add((m) => {
             if (m.sessionId !== sessionId) return;
+            if (m.method === 'Runtime.consoleAPICalled' && m.params.type === 'log')
+                logs.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
             if (m.method === 'Runtime.exceptionThrown')
                 errors.push(m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text);
             else if (m.method === 'Runtime.consoleAPICalled' && (m.params.type === 'error' || m.params.type === 'assert'))
@@ -208,7 +210,7 @@ export async function startBrowser(chromiumPath, folders) {
             await send('Browser.setWindowBounds', {windowId, bounds: {windowState: minimised ? 'minimized' : 'normal'}});
             if (!minimised) await call('Page.bringToFront');
         };
-        return {targetId, call, evaluate, until, key, minimise, errors, close: closePage};
+        return {targetId, call, evaluate, until, key, minimise, errors, logs, close: closePage};
     };
 
     return {

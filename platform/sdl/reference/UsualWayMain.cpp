@@ -148,6 +148,12 @@ int main(int, char**)
     if (!renderer)
         return Fail("SDL_CreateRenderer");
     SDL_RenderSetLogicalSize(renderer, Width, Height);
+#ifdef __EMSCRIPTEN__
+    // Which of SDL's renderers the browser gave, for the measurement's record.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
+        std::printf("project1_usual_way: renderer %s\n", info.name);
+#endif
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, Width, Height);
     if (!texture)
