@@ -3,10 +3,11 @@
 // first picture, and the processor time of the tab while the tank turns
 // (Right held, so every picture differs) at the display's pace, beside the
 // usual SDL2 way built for the browser (project1_usual_way: SDL's renderer,
-// emscripten_set_main_loop), interleaved in one run. The processor time is
-// that of the whole browser (its renderer, GPU and other processes), as a
-// share of one core, over `seconds` after a second to settle; each figure is
-// the median of the rounds.
+// emscripten_set_main_loop), interleaved in one run. Two processor times, as
+// a share of one core over `seconds` after a second to settle: the tab's main
+// thread (the DevTools protocol's TaskDuration: script, layout, paint) and
+// the whole browser (every process: renderer, GPU, browser), which also holds
+// the compositing. Each figure is the median of the rounds.
 //
 //   node --experimental-websocket bench/web/cpu.mjs BUILD_WEB CHROMIUM [rounds] [seconds] [WxH ...]
 //
@@ -51,29 +52,37 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const session = await startBrowser(chromiumPath, {page: pageDir, usual: usualDir});
 try {
     for (const [width, height] of sizes) {
-        const share = {page: [], usual: []}, first = [];
+        const share = {page: [], usual: []}, tab = {page: [], usual: []}, first = [];
         for (let round = 0; round < rounds; ++round)
             for (const which of ['page', 'usual']) {
-                const tab = await session.openPage(`/${which}/`, {width, height, ratio: 1, before: firstPicture});
+                const page = await session.openPage(`/${which}/`, {width, height, ratio: 1, before: firstPicture});
+                await page.call('Performance.enable');
                 await sleep(1500);
-                if (which === 'page') first.push(await tab.evaluate('window.__project1Bench.first'));
-                await tab.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
+                if (which === 'page') first.push(await page.evaluate('window.__project1Bench.first'));
+                await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
                 await sleep(1000);
-                const cpu0 = processTreeCpuMs(session.pid), t0 = Date.now();
+                const taskSeconds = async () =>
+                    (await page.call('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+                const task0 = await taskSeconds(), cpu0 = processTreeCpuMs(session.pid), t0 = Date.now();
                 await sleep(seconds * 1000);
-                const cpu1 = processTreeCpuMs(session.pid), t1 = Date.now();
-                await tab.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
+                const task1 = await taskSeconds(), cpu1 = processTreeCpuMs(session.pid), t1 = Date.now();
+                await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
                 share[which].push((cpu1 - cpu0) / (t1 - t0) * 100);
-                if (round === 0 && which === 'usual') console.log(`  ${tab.logs.join(' ')}`);
-                if (tab.errors.length) console.log(`  ${which}: ${tab.errors.join(' | ')}`);
-                await tab.close();
+                tab[which].push((task1 - task0) * 1000 / (t1 - t0) * 100);
+                if (round === 0 && which === 'usual') console.log(`  ${page.logs.join(' ')}`);
+                await page.close();
                 await sleep(500);
             }
-        const ours = median(share.page), usual = median(share.usual);
-        console.log(`${width}x${height}: the page ${ours.toFixed(1)} % of a core, the usual SDL2 way ` +
-                    `${usual.toFixed(1)} % (ratio ${(ours / usual).toFixed(2)}); first picture after ` +
-                    `${Math.round(median(first))} ms (rounds: ${share.page.map((x) => x.toFixed(1)).join(', ')} | ` +
-                    `${share.usual.map((x) => x.toFixed(1)).join(', ')})`);
+        const say = (what, xs) => {
+            const ours = median(xs.page), usual = median(xs.usual);
+            return `${what}: the page ${ours.toFixed(1)} %, the usual SDL2 way ${usual.toFixed(1)} % ` +
+                   `(ratio ${(ours / usual).toFixed(2)}; rounds ${xs.page.map((x) => x.toFixed(1)).join(', ')} | ` +
+                   `${xs.usual.map((x) => x.toFixed(1)).join(', ')})`;
+        };
+        console.log(`${width}x${height}, share of a core while turning:`);
+        console.log(`  ${say('the tab\'s main thread', tab)}`);
+        console.log(`  ${say('the whole browser', share)}`);
+        console.log(`  the page's first picture after ${Math.round(median(first))} ms`);
     }
 } finally {
     await session.close();
