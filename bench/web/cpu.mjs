@@ -49,7 +49,8 @@ const firstPicture = `(() => {
 })();`;
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
-const session = await startBrowser(chromiumPath, {page: pageDir, usual: usualDir});
+const session = await startBrowser(chromiumPath, {page: pageDir, usual: usualDir},
+                                   {lifetime: 60 + sizes.length * rounds * 2 * (seconds + 6)});
 try {
     for (const [width, height] of sizes) {
         const share = {page: [], usual: []}, tab = {page: [], usual: []}, first = [];

@@ -65,11 +65,13 @@ export function processTreeCpuMs(rootPid) {
 }
 
 // Starts the server of `folders` and the browser; resolves to the session.
-export async function startBrowser(chromiumPath, folders) {
+// The browser ends by itself after `lifetime` seconds, should this process
+// be killed before it could end it.
+export async function startBrowser(chromiumPath, folders, {lifetime = 280} = {}) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
     const server = await serve(folders);
     const origin = `http://127.0.0.1:${server.address().port}`;
-    const browser = spawn(chromiumPath, [
+    const browser = spawn('timeout', ['--kill-after=5', String(lifetime), chromiumPath,
         '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
         '--disable-background-networking', '--disable-component-update', '--disable-sync',
         '--disable-extensions', '--no-default-browser-check', '--mute-audio',
