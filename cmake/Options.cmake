@@ -15,7 +15,29 @@ if(PROJECT1_SANITIZE)
 endif()
 
 add_library(project1_sdl2 INTERFACE)
-if(WIN32)
+if(EMSCRIPTEN)
+  # The web libraries tools/bootstrap.sh builds from Debian's sources
+  # (PROJECT1_WEB_PREFIX); never Emscripten's own ports, which download. Its
+  # sysroot holds a stand-in package for SDL2 that maps to such a port, so
+  # the packages are named by folder, and their headers are ordinary include
+  # folders: emcc puts the sysroot's SDL 1 headers on every compile as system
+  # headers, and ours must come first.
+  set(PROJECT1_WEB_PREFIX "" CACHE PATH "Where the web libraries are installed")
+  if(NOT PROJECT1_WEB_PREFIX)
+    message(FATAL_ERROR "Set PROJECT1_WEB_PREFIX to the web libraries (tools/bootstrap.sh web builds them)")
+  endif()
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${PROJECT1_WEB_PREFIX})
+  set(SDL2_DIR ${PROJECT1_WEB_PREFIX}/lib/cmake/SDL2)
+  set(SDL2_ttf_DIR ${PROJECT1_WEB_PREFIX}/lib/cmake/SDL2_ttf)
+  set(CMAKE_NO_SYSTEM_FROM_IMPORTED ON)
+  find_package(SDL2 2.26 CONFIG REQUIRED)
+  find_package(SDL2_ttf CONFIG REQUIRED)
+  target_link_libraries(project1_sdl2 INTERFACE SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static)
+  # The program throws and catches its failures; WebAssembly's SIMD for the
+  # scaler's lanes; no path of the build machine in what is handed out.
+  add_compile_options(-fexceptions -msimd128 -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+elseif(WIN32)
   # The Windows libraries tools/bootstrap.sh cross-builds from Debian's sources
   # (PROJECT1_WINDOWS_PREFIX, searched through the toolchain's root path).
   find_package(SDL2 2.26 CONFIG REQUIRED)

@@ -11,17 +11,23 @@
 #   tools/bootstrap.sh windows  install what is missing, cross-build the Windows
 #                               libraries (once), Windows release build,
 #                               build-windows-release/Project1-<version>-win64.zip
+#   tools/bootstrap.sh web      install what is missing, build the web libraries
+#                               (once), web release build: the page's folder
+#                               build-web-release/Project1-<version>-web/ and its
+#                               archive build-web-release/Project1-<version>-web.zip
 # The test mode also cross-builds the program and its fake-platform tests for
-# Windows and runs them under Wine (labels wine and wine-e2e), with the zip's check.
+# Windows and runs them under Wine (labels wine and wine-e2e), with the zip's
+# check, and builds them for the web and runs them under Node and the page in
+# headless Chromium (label web), with the archive's check.
 # Packages are installed with apt-get, through sudo when not run as root.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-}
 case "$mode" in
-run | test | quick | package | windows) ;;
+run | test | quick | package | windows | web) ;;
 *)
-    echo "usage: $0 run|test|quick|package|windows" >&2
+    echo "usage: $0 run|test|quick|package|windows|web" >&2
     exit 2
     ;;
 esac
@@ -32,14 +38,18 @@ package_tools=(dpkg-dev file)
 # The Windows build: the cross compiler, dpkg-source and the keys it checks the
 # source packages' signatures with, and Wine for its tests.
 windows_tools=(g++-mingw-w64-x86-64-posix dpkg-dev debian-keyring gpgv xz-utils libfreetype-dev)
+# The web build: Emscripten, the same source packages' tools, and Chromium for its tests.
+web_tools=(emscripten dpkg-dev debian-keyring gpgv xz-utils libfreetype-dev)
+web_test_tools=(chromium chromium-driver)
 case "$mode" in
 package) packages+=("${package_tools[@]}") ;;
 windows) packages+=("${windows_tools[@]}") ;;
+web) packages+=("${web_tools[@]}") ;;
 test | quick)
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
         xvfb openbox xdotool x11-utils x11-apps libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
         valgrind sway grim python3 "${package_tools[@]}" lintian desktop-file-utils appstream man-db)
-    [ "$mode" = test ] && packages+=("${windows_tools[@]}" wine64 wine)
+    [ "$mode" = test ] && packages+=("${windows_tools[@]}" wine64 wine "${web_tools[@]}" "${web_test_tools[@]}")
     ;;
 esac
 
@@ -69,6 +79,51 @@ fail() {
     echo "$0: $*" >&2
     exit 1
 }
+# The source packages of SDL2, SDL2_ttf and FreeType at the versions given,
+# fetched from Debian's archive and unpacked into <work>/sources, each checked
+# (the archive's signed index, the uploader's signature, every file's
+# checksum); <work> is made afresh. Both the Windows and the web libraries
+# are built from them.
+fetch_sources() {
+    local work=$1 sdl=$2 ttf=$3 ft=$4
+    # Debian's own archive as a source of source packages, in a file of our own.
+    if ! apt-get source --print-uris "libsdl2=$sdl" >/dev/null 2>&1; then
+        local list=/etc/apt/sources.list.d/project1-deb-src.sources
+        echo "Adding the deb-src entry $list"
+        printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
+            "Suites: bookworm bookworm-updates" "Components: main" \
+            "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $sudo tee "$list" >/dev/null
+        $sudo apt-get update -qq || fail "apt-get update failed: no Debian source packages without it"
+    fi
+
+    rm -rf "$work"
+    mkdir -p "$work/sources" "$work/build"
+    # apt-get checks what it downloads against the archive's signed index.
+    local as_root=()
+    [ "$(id -u)" -eq 0 ] && as_root=(-o APT::Sandbox::User=root)
+    (cd "$work/sources" && apt-get source -qq --download-only "${as_root[@]}" \
+        "libsdl2=$sdl" "libsdl2-ttf=$ttf" "freetype=$ft") ||
+        fail "could not fetch the source packages libsdl2 $sdl, libsdl2-ttf $ttf, freetype $ft from Debian" \
+            "(no network? or are the installed packages older than the archive's: apt-get update, apt-get upgrade)"
+    local dsc
+    for dsc in "$work"/sources/*.dsc; do
+        (cd "$work/sources" && dpkg-source -q --require-valid-signature --require-strong-checksums \
+            -x "$dsc" >/dev/null) || fail "dpkg-source refused $(basename "$dsc"): bad signature or checksum"
+    done
+}
+# One library of those sources, built and installed (stripped where the
+# target strips): <what> names the build in messages, then its build folder,
+# its log, the library's name, its folder as dpkg-source unpacked it
+# (package-upstream version) and CMake options beside the caller's `common`;
+# configured by the caller's `configure` (cmake, or emcmake cmake).
+build_library() {
+    local what=$1 work=$2 log=$3 name=$4 folder=$5/$6 install=$7
+    shift 7
+    echo "  $name"
+    { "${configure[@]}" -S "$folder" -B "$work/build/$name" "${common[@]}" "$@" &&
+        cmake --build "$work/build/$name" -j"$jobs" --target "$install"; } >>"$log" 2>&1 ||
+        { tail -n 30 "$log" >&2; fail "the $what build of $name failed (whole log: $log)"; }
+}
 windows_libraries() {
     local sdl ttf ft
     sdl=$(dpkg-query -W -f='${source:Version}' libsdl2-dev) || fail "libsdl2-dev is not installed"
@@ -82,47 +137,16 @@ windows_libraries() {
     echo "Cross-building the Windows libraries into $windows_prefix"
     local started=$SECONDS
 
-    # Debian's own archive as a source of source packages, in a file of our own.
-    if ! apt-get source --print-uris "libsdl2=$sdl" >/dev/null 2>&1; then
-        local list=/etc/apt/sources.list.d/project1-deb-src.sources
-        echo "Adding the deb-src entry $list"
-        printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
-            "Suites: bookworm bookworm-updates" "Components: main" \
-            "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $sudo tee "$list" >/dev/null
-        $sudo apt-get update -qq || fail "apt-get update failed: no Debian source packages without it"
-    fi
-
     local work=$windows_cache/work
-    rm -rf "$work" "$windows_prefix"
-    mkdir -p "$work/sources" "$work/build" "$windows_prefix"
-    # apt-get checks what it downloads against the archive's signed index.
-    local as_root=()
-    [ "$(id -u)" -eq 0 ] && as_root=(-o APT::Sandbox::User=root)
-    (cd "$work/sources" && apt-get source -qq --download-only "${as_root[@]}" \
-        "libsdl2=$sdl" "libsdl2-ttf=$ttf" "freetype=$ft") ||
-        fail "could not fetch the source packages libsdl2 $sdl, libsdl2-ttf $ttf, freetype $ft from Debian" \
-            "(no network? or are the installed packages older than the archive's: apt-get update, apt-get upgrade)"
-    local dsc
-    for dsc in "$work"/sources/*.dsc; do
-        (cd "$work/sources" && dpkg-source -q --require-valid-signature --require-strong-checksums \
-            -x "$dsc" >/dev/null) || fail "dpkg-source refused $(basename "$dsc"): bad signature or checksum"
-    done
+    rm -rf "$windows_prefix"
+    fetch_sources "$work" "$sdl" "$ttf" "$ft"
 
     local toolchain="$here/cmake/MinGW-w64.cmake"
     local common=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
         -DCMAKE_INSTALL_PREFIX="$windows_prefix" -DCMAKE_PREFIX_PATH="$windows_prefix"
         -DPROJECT1_WINDOWS_PREFIX="$windows_prefix" -DCMAKE_C_FLAGS="-ffile-prefix-map=$work=.")
-    local log=$windows_cache/build.log
-    # One library, installed stripped: its folder as dpkg-source unpacked it
-    # (package-upstream version), then CMake options.
-    library() {
-        local name=$1 folder=$work/sources/$2
-        shift 2
-        echo "  $name"
-        { cmake -S "$folder" -B "$work/build/$name" "${common[@]}" "$@" &&
-            cmake --build "$work/build/$name" -j"$jobs" --target install/strip; } >>"$log" 2>&1 ||
-            { tail -n 30 "$log" >&2; fail "the Windows build of $name failed (whole log: $log)"; }
-    }
+    local log=$windows_cache/build.log configure=(cmake)
+    library() { build_library Windows "$work" "$log" "$1" "$work/sources" "$2" install/strip "${@:3}"; }
     # FreeType as a static library inside SDL2_ttf.dll, without any optional library.
     library freetype "freetype-${ft%-*}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
         -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
@@ -139,6 +163,55 @@ windows_libraries() {
     find "$windows_cache" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} +
     echo "Windows libraries built in $((SECONDS - started)) s"
 }
+# The web libraries: the same three source packages, built by Debian's
+# Emscripten as static WebAssembly libraries, once, into a cache of their own
+# named by the four versions. Emscripten's own ports of them download at
+# build time and are never used. Sets web_prefix.
+web_cache=${XDG_CACHE_HOME:-$HOME/.cache}/project1/web
+web_recipe=1
+# Emscripten's optimizer needs Debian's acorn, which a node of another
+# origin first on the PATH does not find by itself.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+web_libraries() {
+    local em sdl ttf ft
+    em=$(dpkg-query -W -f='${Version}' emscripten) || fail "emscripten is not installed"
+    sdl=$(dpkg-query -W -f='${source:Version}' libsdl2-dev) || fail "libsdl2-dev is not installed"
+    ttf=$(dpkg-query -W -f='${source:Version}' libsdl2-ttf-dev) || fail "libsdl2-ttf-dev is not installed"
+    ft=$(dpkg-query -W -f='${source:Version}' libfreetype-dev) || fail "libfreetype-dev is not installed"
+    local key="emscripten-$em.sdl2-$sdl.ttf-$ttf.freetype-$ft.r$web_recipe"
+    web_prefix=$web_cache/$key
+    if [ -f "$web_prefix/.complete" ]; then
+        return 0
+    fi
+    echo "Building the web libraries into $web_prefix"
+    local started=$SECONDS
+
+    local work=$web_cache/work
+    rm -rf "$web_prefix"
+    fetch_sources "$work" "$sdl" "$ttf" "$ft"
+
+    # The prefix is the one place packages are looked for (Emscripten's
+    # sysroot holds stand-ins for SDL2 that would fetch its port), and the
+    # libraries' headers are ordinary include folders, searched before the
+    # sysroot's SDL 1 headers that emcc puts on every compile.
+    local common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$web_prefix"
+        -DCMAKE_FIND_ROOT_PATH="$web_prefix" -DCMAKE_NO_SYSTEM_FROM_IMPORTED=ON
+        -DCMAKE_C_FLAGS="-ffile-prefix-map=$work=.")
+    local log=$web_cache/build.log configure=(emcmake cmake)
+    library() { build_library web "$work" "$log" "$1" "$work/sources" "$2" install "${@:3}"; }
+    library freetype "freetype-${ft%-*}" -DBUILD_SHARED_LIBS=OFF \
+        -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+        -DFT_DISABLE_BROTLI=ON
+    # SDL2 without sound, sensors, locales and its own tests.
+    library SDL2 "libsdl2-${sdl%-*}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+        -DSDL_AUDIO=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF
+    library SDL2_ttf "libsdl2-ttf-${ttf%-*}" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_SAMPLES=OFF \
+        -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2_DIR="$web_prefix/lib/cmake/SDL2"
+    rm -rf "$work" "$log"
+    touch "$web_prefix/.complete"
+    find "$web_cache" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} +
+    echo "Web libraries built in $((SECONDS - started)) s"
+}
 # Configures a Windows build folder: cross-built by MinGW-w64 on the libraries above.
 windows_configure() {
     local dir=$1
@@ -146,6 +219,26 @@ windows_configure() {
     cmake -S "$here" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/MinGW-w64.cmake" \
         -DPROJECT1_WINDOWS_PREFIX="$windows_prefix" -DPROJECT1_BENCH=OFF "$@" >/dev/null
 }
+
+# Configures a web build folder: Emscripten's CMake on the web libraries above.
+web_configure() {
+    local dir=$1
+    shift
+    emcmake cmake -S "$here" -B "$dir" -DPROJECT1_WEB_PREFIX="$web_prefix" -DPROJECT1_BENCH=OFF "$@" >/dev/null
+}
+
+if [ "$mode" = web ]; then
+    web_libraries
+    # The picture converter runs at build time, so it comes from a native build.
+    cmake -S "$here" -B "$here/build-release" -DCMAKE_BUILD_TYPE=Release \
+        -DPROJECT1_TESTS=OFF -DPROJECT1_BENCH=OFF >/dev/null
+    cmake --build "$here/build-release" -j"$jobs" --target project1_dibstore
+    web_configure "$here/build-web-release" -DCMAKE_BUILD_TYPE=Release -DPROJECT1_TESTS=OFF \
+        -DPROJECT1_HOST_DIBSTORE="$here/build-release/assets/project1_dibstore"
+    cmake --build "$here/build-web-release" -j"$jobs"
+    ls -d "$here"/build-web-release/Project1-*-web "$here"/build-web-release/Project1-*-web.zip
+    exit 0
+fi
 
 if [ "$mode" = windows ]; then
     windows_libraries
@@ -207,4 +300,16 @@ windows_configure "$here/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJ
 cmake --build "$here/build-windows" -j"$jobs"
 (cd "$here/build-windows" && ctest --output-on-failure -j"$jobs") || status=1
 echo "The Windows part took $((SECONDS - windows_started)) s"
+
+# The web build (label web): the fake-platform tests under Node, the page in
+# headless Chromium (a program of the Linux build above draws the expected
+# pictures) and the archive's contents. The libraries are built once per machine.
+web_started=$SECONDS
+web_libraries
+web_configure "$here/build-web" -DCMAKE_BUILD_TYPE=Release -DPROJECT1_WERROR=$werror \
+    -DPROJECT1_HOST_WEB_FRAMES="$here/build-test/tests/project1_web_frames" \
+    -DPROJECT1_HOST_DIBSTORE="$here/build-test/assets/project1_dibstore"
+cmake --build "$here/build-web" -j"$jobs"
+(cd "$here/build-web" && ctest --output-on-failure -j"$jobs") || status=1
+echo "The web part took $((SECONDS - web_started)) s"
 exit $status

@@ -1,5 +1,7 @@
 #include "platform/sdl/Rgb565.h"
 
+#include <cstddef>
+
 namespace platform::sdl {
 
 namespace {

@@ -3,6 +3,10 @@
 #include "platform/sdl/CpuPresenter.h"
 #include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlFailure.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web/WebPage.h"
+#include "platform/sdl/web/WebPresenter.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -85,10 +89,17 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
         return Fail(name + ": only 16-bit modes are offered");
     if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
         return Fail(name + ": no such size");
+#ifdef __EMSCRIPTEN__
+    // In a browser the canvas already covers the page, and full screen is
+    // the person's to ask for (a click or a key): nothing to change here.
+    mode_ = mode;
+    return true;
+#else
     if (!CoverScreen(window, Ask::First))
         return Fail(SdlFailure(name + ": the window cannot cover the screen"));
     mode_ = mode;
     return true;
+#endif
 }
 
 bool SdlDisplay::CoverScreen(SDL_Window* window, Ask ask)
@@ -148,8 +159,12 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
     if (kind == PresenterKind::Gpu)
         made = std::make_unique<GpuPresenter>(choice_.Driver, RefuseGpuStep);
     else
+#ifdef __EMSCRIPTEN__
+        made = std::make_unique<WebPresenter>();
+#else
         made = std::make_unique<CpuPresenter>(
             CpuTargetFor(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : ""));
+#endif
     made->BeforePresent = [this](const Frame& frame) {
         if (BeforePresent)
             BeforePresent(frame);
@@ -304,6 +319,10 @@ SDL_Rect SdlDisplay::PictureRect() const
 
 int SdlDisplay::RefreshRate()
 {
+#ifdef __EMSCRIPTEN__
+    // What the browser's animation frames say; SDL knows no rate there.
+    return web::RefreshRate();
+#endif
     SDL_DisplayMode m;
     if (SDL_GetCurrentDisplayMode(DisplayIndex(), &m) != 0 || m.refresh_rate < 0)
         return 0;
@@ -322,8 +341,10 @@ void SdlDisplay::Close()
 {
     DestroyScreen();
     if (mode_) {
+#ifndef __EMSCRIPTEN__
         if (SDL_Window* window = Window())
             SDL_SetWindowFullscreen(window, 0);
+#endif
         mode_.reset();
     }
     lost_ = false;

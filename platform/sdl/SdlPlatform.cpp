@@ -15,6 +15,9 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlWindow.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web/WebPage.h"
+#endif
 
 namespace platform::sdl {
 
@@ -30,6 +33,10 @@ bool IsInvisibleFallback(const char* driver, const char* requested)
 void ReportStartFailure(const std::string& title, const std::string& error)
 {
     std::cerr << title << ": " << error << std::endl;
+#ifdef __EMSCRIPTEN__
+    // A page's standard error is its console, which nobody looks at.
+    web::ShowBox(title + ": " + error, title);
+#endif
 #ifdef _WIN32
     // Works without SDL started.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), (title + ": " + error).c_str(), nullptr);
@@ -54,7 +61,12 @@ struct SdlPlatform::Services {
 
 SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystick)
 {
-#ifdef _WIN32
+#if defined(__EMSCRIPTEN__)
+    // The page wakes the loop's waits, which yield to the browser; SDL itself
+    // yields nowhere (it would on every update of its window surface).
+    web::ListenToPage();
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#elif defined(_WIN32)
     // Windows shows the window at the screen's real pixels (each monitor's
     // own scale) rather than stretching a 96-dpi picture of it.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
@@ -96,7 +108,13 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
     // window made for GL (SDL would make the window again otherwise). An
     // explicit renderer index ignores SDL's own hint, so it is read here.
     const char* renderHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-#ifdef _WIN32
+#if defined(__EMSCRIPTEN__)
+    // In a browser the picture goes onto the canvas's own pixels, with no GL:
+    // a GL window would take the canvas for WebGL.
+    const auto probe = [](std::string_view) { return std::optional<GlStrings>(); };
+    const bool surfaceNeedsGl = false;
+    renderHint = nullptr;
+#elif defined(_WIN32)
     const auto probe = [](std::string_view gpu) {
         return IsGlDriver(gpu) ? ProbeGl(gpu) : ProbeDirect3D(gpu);
     };

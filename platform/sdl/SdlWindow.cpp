@@ -9,6 +9,9 @@
 #include "platform/VirtualKeys.h"
 #include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlFailure.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web/WebPage.h"
+#endif
 
 namespace platform::sdl {
 
@@ -39,7 +42,10 @@ std::uint64_t SdlClock::Microseconds()
 
 void SdlClock::SleepMicroseconds(std::uint64_t us)
 {
-#ifdef _WIN32
+#if defined(__EMSCRIPTEN__)
+    // A browser's page must never be held up: the sleep yields to it.
+    web::Sleep(us);
+#elif defined(_WIN32)
     // Windows sleeps whole milliseconds, cut down, and a sleep shorter than
     // one not at all (measured under Wine: 900 us returns at once), so the
     // pacer would give up before the refresh and show twice in one period:
@@ -100,9 +106,17 @@ bool SdlWindow::ActualFocus()
 {
     if (!window_)
         return false;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
     if (focusModel_ == FocusModel::SoleWindow)
-        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+        return (flags & SDL_WINDOW_SHOWN) != 0;
+#ifdef __EMSCRIPTEN__
+    // A page behind another tab keeps the focus as far as SDL knows, but
+    // cannot be seen: it counts as another program in front. The browser
+    // is asked itself, since a window restored may bring no focus event.
+    return web::PageInFront();
+#else
+    return (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+#endif
 }
 
 bool SdlWindow::HasFocus() { return ActualFocus(); }
@@ -125,6 +139,9 @@ void SdlWindow::ResyncFocusAfterModal()
 
 bool SdlWindow::PollEvent(Event& event)
 {
+#ifdef __EMSCRIPTEN__
+    web::YieldIfDue();
+#endif
     if (focusResync_) {
         focusResync_ = false;
         const bool focus = ActualFocus();
@@ -144,9 +161,28 @@ bool SdlWindow::PollEvent(Event& event)
     return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser the events come only while the page has its turn: the waits
+// yield to it until something happens on the page (SDL's own waits would
+// spin), and SDL's queue holds what came meanwhile.
+void SdlWindow::WaitEvent()
+{
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+        web::WaitForPage(-1);
+}
+
+void SdlWindow::WaitEventTimeout(int ms)
+{
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+        web::WaitForPage(ms < 0 ? 0 : ms);
+}
+#else
 void SdlWindow::WaitEvent() { SDL_WaitEvent(nullptr); }
 
 void SdlWindow::WaitEventTimeout(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+#endif
 
 bool SdlWindow::Translate(const SDL_Event& in, Event& out)
 {
@@ -182,10 +218,31 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         if (in.window.windowID != windowId_)
             return false;
         switch (in.window.event) {
+#ifdef __EMSCRIPTEN__
+        // A tab switch only hides and shows the page, with no focus event.
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_SHOWN: {
+            const bool focus = ActualFocus();
+            if (focus == reportedFocus_) {
+                out = Event{EventKind::Shown};
+                return in.window.event == SDL_WINDOWEVENT_SHOWN;
+            }
+            reportedFocus_ = focus;
+            if (focus)
+                ScreenStale();
+            out = Event{focus ? EventKind::FocusGained : EventKind::FocusLost};
+            return true;
+        }
+#else
         case SDL_WINDOWEVENT_SHOWN: out = Event{EventKind::Shown}; return true;
+#endif
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (reportedFocus_)
                 return false;
+#ifdef __EMSCRIPTEN__
+            if (!ActualFocus())
+                return false;
+#endif
             reportedFocus_ = true;
             ScreenStale();
             out = Event{EventKind::FocusGained};
@@ -213,6 +270,15 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
 
 bool SdlMessageBox::ShowError(const std::string& text, const std::string& caption)
 {
+#ifdef __EMSCRIPTEN__
+    // SDL's box in a browser is alert(), which holds the whole page up: the
+    // page shows a box of its own and the program waits for its OK.
+    const bool shown = web::ShowBox(text, caption);
+    if (!shown)
+        lastFailure_ = "the page cannot show a box";
+    window_.ResyncFocusAfterModal();
+    return shown;
+#else
     SDL_ClearError();
     const int shown =
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window_.Handle());
@@ -220,6 +286,7 @@ bool SdlMessageBox::ShowError(const std::string& text, const std::string& captio
         lastFailure_ = SdlFailure("the message box cannot be shown");
     window_.ResyncFocusAfterModal();
     return shown == 0;
+#endif
 }
 
 } // namespace platform::sdl

@@ -1,22 +1,26 @@
 #include "platform/sdl/SurfaceWriter.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::sdl {
 
 namespace {
 
-enum class Way { Wide, Narrow, Converted };
+enum class Way { Wide, WideSwapped, Narrow, Converted };
 
-// How a surface's pixels are written: straight in 32 or 16 bits, or through
-// SDL_ConvertPixels.
+// How a surface's pixels are written: straight in 32 bits (red and blue
+// swapped afterwards for the BGR orders, a browser canvas's RGBA bytes) or
+// 16 bits, or through SDL_ConvertPixels.
 Way WayFor(const SDL_Surface* surface)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(surface->pixels);
     const Uint32 format = surface->format->format;
-    if ((format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) &&
-        surface->pitch % 4 == 0 && address % 4 == 0)
+    const bool wordAligned = surface->pitch % 4 == 0 && address % 4 == 0;
+    if ((format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) && wordAligned)
         return Way::Wide;
+    if ((format == SDL_PIXELFORMAT_XBGR8888 || format == SDL_PIXELFORMAT_ABGR8888) && wordAligned)
+        return Way::WideSwapped;
     if (format == SDL_PIXELFORMAT_RGB565 && surface->pitch % 2 == 0 && address % 2 == 0)
         return Way::Narrow;
     return Way::Converted;
@@ -93,6 +97,20 @@ bool SurfaceWriter::WriteRect(SDL_Surface* surface, const PixelRect& dest, const
         scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, reinterpret_cast<std::uint32_t*>(origin),
                            surface->pitch / 4);
         return true;
+    case Way::WideSwapped: {
+        auto* first = reinterpret_cast<std::uint32_t*>(origin);
+        const int pitch = surface->pitch / 4;
+        scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, first, pitch);
+        const PixelRect r = ClipTo(out, dest.Width, dest.Height);
+        for (int y = r.Y; y < r.Bottom(); ++y) {
+            std::uint32_t* line = first + static_cast<std::ptrdiff_t>(y) * pitch + r.X;
+            for (int x = 0; x < r.Width; ++x) {
+                const std::uint32_t p = line[x];
+                line[x] = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+            }
+        }
+        return true;
+    }
     case Way::Narrow:
         scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, reinterpret_cast<std::uint16_t*>(origin),
                            surface->pitch / 2);

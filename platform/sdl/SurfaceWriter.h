@@ -9,8 +9,9 @@
 // size, the layout or the picture's size differ from the last call, after
 // Invalidate, and after a call that failed; otherwise only what the changed
 // rectangles reach is written and sent, so the bars are drawn once per
-// layout. XRGB8888, ARGB8888 and RGB565 surfaces are written straight; any
-// other format through SDL_ConvertPixels.
+// layout. XRGB8888, ARGB8888, their BGR orders (ABGR8888 is a browser
+// canvas's RGBA) and RGB565 surfaces are written straight; any other format
+// through SDL_ConvertPixels.
 //
 // Owned by the CPU presenter, which calls Write and Send on every shown
 // picture with the rectangles the display's ChangeFinder found, and

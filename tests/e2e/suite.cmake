@@ -32,3 +32,11 @@ add_executable(test_e2e_wine ${wine_sources} ${CMAKE_CURRENT_LIST_DIR}/Picture.c
 target_include_directories(test_e2e_wine PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(test_e2e_wine PRIVATE project1_app project1_platform_sdl project1_sdl2 project1_xsession
                                             GTest::gtest GTest::gtest_main)
+
+# The expected pictures of the web build's run in Chromium: built here, where
+# the program's font is drawn natively, and run by the web build's CTest
+# (tests/web), which hands it the canvas it read back.
+add_executable(project1_web_frames ${CMAKE_CURRENT_LIST_DIR}/web/WebFrames.cpp ${CMAKE_CURRENT_LIST_DIR}/Picture.cpp)
+target_include_directories(project1_web_frames PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(project1_web_frames PRIVATE project1_app project1_platform_sdl project1_sdl2
+                                                  project1_xsession)

@@ -7,8 +7,17 @@
 // Right or Left is held and moves with Up and Down), copies it to the window
 // and presents. The measurement starts it as a child; a person can run it too
 // (Escape, a close or SIGTERM ends it).
+//
+// Built for the browser (bench/web/cpu.mjs measures it beside the program),
+// it is written the usual way there too: the same frame, run by
+// emscripten_set_main_loop on the browser's animation frames, in a window
+// the page's CSS sizes.
 
 #include <SDL.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -72,63 +81,99 @@ int Fail(const char* what)
     return 1;
 }
 
+struct Game {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::vector<std::uint16_t> back;
+    double angle = 0, x = Width / 2.0, y = Height / 2.0;
+    bool running = true;
+};
+
+// One frame: events, keys, the whole picture drawn and presented.
+bool RunFrame(Game& game)
+{
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
+            game.running = false;
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    if (keys[SDL_SCANCODE_RIGHT])
+        game.angle += 2 * Pi * 3 / 256;
+    if (keys[SDL_SCANCODE_LEFT])
+        game.angle -= 2 * Pi * 3 / 256;
+    if (keys[SDL_SCANCODE_UP]) {
+        game.x += 5 * std::sin(game.angle);
+        game.y -= 5 * std::cos(game.angle);
+    }
+    if (keys[SDL_SCANCODE_DOWN]) {
+        game.x -= 5 * std::sin(game.angle);
+        game.y += 5 * std::cos(game.angle);
+    }
+
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(game.texture, nullptr, &locked, &pitch) != 0)
+        return false;
+    auto* pixels = static_cast<std::uint16_t*>(locked);
+    for (int row = 0; row < Height; ++row)
+        std::memcpy(reinterpret_cast<char*>(pixels) + static_cast<std::size_t>(row) * pitch,
+                    &game.back[static_cast<std::size_t>(row) * Width], Width * 2);
+    DrawBox(pixels, pitch / 2, game.x, game.y, game.angle);
+    SDL_UnlockTexture(game.texture);
+
+    SDL_RenderClear(game.renderer);
+    SDL_RenderCopy(game.renderer, game.texture, nullptr, nullptr);
+    SDL_RenderPresent(game.renderer);
+    return true;
+}
+
 } // namespace
 
 int main(int, char**)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return Fail("SDL_Init");
+#ifdef __EMSCRIPTEN__
+    // The page's CSS gives the canvas its size; SDL follows it.
+    const Uint32 windowFlags = SDL_WINDOW_RESIZABLE;
+#else
+    const Uint32 windowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+#endif
     SDL_Window* window = SDL_CreateWindow("usual way", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          Width, Height, SDL_WINDOW_FULLSCREEN_DESKTOP);
+                                          Width, Height, windowFlags);
     if (!window)
         return Fail("SDL_CreateWindow");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer)
         return Fail("SDL_CreateRenderer");
     SDL_RenderSetLogicalSize(renderer, Width, Height);
+#ifdef __EMSCRIPTEN__
+    // Which of SDL's renderers the browser gave, for the measurement's record.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
+        std::printf("project1_usual_way: renderer %s\n", info.name);
+#endif
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, Width, Height);
     if (!texture)
         return Fail("SDL_CreateTexture");
-    const std::vector<std::uint16_t> back = MakeBackground();
-
-    double angle = 0, x = Width / 2.0, y = Height / 2.0;
-    bool running = true;
-    while (running) {
-        SDL_PumpEvents();
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
-                running = false;
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        if (keys[SDL_SCANCODE_RIGHT])
-            angle += 2 * Pi * 3 / 256;
-        if (keys[SDL_SCANCODE_LEFT])
-            angle -= 2 * Pi * 3 / 256;
-        if (keys[SDL_SCANCODE_UP]) {
-            x += 5 * std::sin(angle);
-            y -= 5 * std::cos(angle);
-        }
-        if (keys[SDL_SCANCODE_DOWN]) {
-            x -= 5 * std::sin(angle);
-            y += 5 * std::cos(angle);
-        }
-
-        void* locked = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0)
+    static Game game;
+    game.renderer = renderer;
+    game.texture = texture;
+    game.back = MakeBackground();
+#ifdef __EMSCRIPTEN__
+    // Never returns: the browser calls the frame at each animation frame.
+    emscripten_set_main_loop(
+        [] {
+            if (!RunFrame(game))
+                emscripten_cancel_main_loop();
+        },
+        0, 1);
+#endif
+    while (game.running)
+        if (!RunFrame(game))
             return Fail("SDL_LockTexture");
-        auto* pixels = static_cast<std::uint16_t*>(locked);
-        for (int row = 0; row < Height; ++row)
-            std::memcpy(reinterpret_cast<char*>(pixels) + static_cast<std::size_t>(row) * pitch,
-                        &back[static_cast<std::size_t>(row) * Width], Width * 2);
-        DrawBox(pixels, pitch / 2, x, y, angle);
-        SDL_UnlockTexture(texture);
-
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
-    }
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -211,7 +211,7 @@ TEST_F(SurfaceWriterTest, OtherFormatsAreWrittenAsSdlConvertsThem)
 {
     const PixelRect dest{10, 20, 1024, 768};
     for (const Uint32 format : {SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
-                                SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR565}) {
+                                SDL_PIXELFORMAT_XBGR8888, SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR565}) {
         Surface surface(SDL_CreateRGBSurfaceWithFormat(0, 1050, 800, SDL_BITSPERPIXEL(format), format));
         ASSERT_NE(surface.s, nullptr) << SDL_GetError();
         SurfaceWriter writer;

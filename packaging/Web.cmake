@@ -1,0 +1,32 @@
+# The web build's page: one folder of static files that any web server can
+# hand out (index.html, Project1.js, Project1.wasm and the icon as
+# favicon.png), made with every build, and its archive
+# Project1-<version>-web.zip (target web_archive), which holds that folder
+# alone.
+
+set(PROJECT1_WEB_PAGE ${CMAKE_BINARY_DIR}/Project1-${PROJECT_VERSION}-web)
+set(PROJECT1_WEB_ARCHIVE ${CMAKE_BINARY_DIR}/Project1-${PROJECT_VERSION}-web.zip)
+set(page_sources ${PROJECT_SOURCE_DIR}/platform/sdl/web/index.html ${PROJECT_SOURCE_DIR}/assets/icons/32.png)
+add_custom_command(OUTPUT ${PROJECT1_WEB_PAGE}/index.html ${PROJECT1_WEB_PAGE}/favicon.png
+                          ${PROJECT1_WEB_PAGE}/Project1.js ${PROJECT1_WEB_PAGE}/Project1.wasm
+                   COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT1_WEB_PAGE}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT1_WEB_PAGE}
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/platform/sdl/web/index.html
+                           ${PROJECT1_WEB_PAGE}/index.html
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/32.png
+                           ${PROJECT1_WEB_PAGE}/favicon.png
+                   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Project1>
+                           $<TARGET_FILE_DIR:Project1>/Project1.wasm ${PROJECT1_WEB_PAGE}
+                   DEPENDS Project1 ${page_sources}
+                   COMMENT "The page's folder"
+                   VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${PROJECT1_WEB_PAGE}/index.html)
+add_custom_command(OUTPUT ${PROJECT1_WEB_ARCHIVE}
+                   COMMAND ${CMAKE_COMMAND} -E rm -f ${PROJECT1_WEB_ARCHIVE}
+                   COMMAND ${CMAKE_COMMAND} -E tar cf ${PROJECT1_WEB_ARCHIVE} --format=zip
+                           Project1-${PROJECT_VERSION}-web
+                   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                   DEPENDS web_page ${PROJECT1_WEB_PAGE}/index.html
+                   COMMENT "The page's archive"
+                   VERBATIM)
+add_custom_target(web_archive ALL DEPENDS ${PROJECT1_WEB_ARCHIVE})

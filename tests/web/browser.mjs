@@ -1,0 +1,225 @@
+// What the web build's run in Chromium (run_page.mjs) and the tab's processor
+// measurement (bench/web/cpu.mjs) share: a static server of a folder on
+// 127.0.0.1 only, Debian's headless Chromium with a fresh profile, and a
+// client of its DevTools protocol (Node's WebSocket, behind
+// --experimental-websocket in Node 20). Everything started here ends with
+// close().
+
+import {spawn} from 'node:child_process';
+import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {extname, join, normalize} from 'node:path';
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png'};
+
+// Serves the folders given, by their names (/<name>/...), on a free port of
+// 127.0.0.1; nothing is cached.
+async function serve(folders) {
+    const server = createServer((request, response) => {
+        const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+        const [, name, ...rest] = path.split('/');
+        const file = rest.join('/') || 'index.html';
+        let body;
+        try {
+            if (!(name in folders) || file.split('/').includes('..')) throw new Error('outside');
+            body = readFileSync(join(folders[name], file));
+        } catch {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream',
+                                 'Cache-Control': 'no-store'});
+        response.end(body);
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    return server;
+}
+
+// The processor time so far, in milliseconds, of a process and all below it.
+export function processTreeCpuMs(rootPid) {
+    const ticksPerSecond = 100;
+    const stats = [];
+    for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const text = readFileSync(`/proc/${entry}/stat`, 'utf8');
+            const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+            stats.push({pid: Number(entry), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12])});
+        } catch {
+            // The process ended meanwhile.
+        }
+    }
+    const inTree = new Set([rootPid]);
+    for (let grew = true; grew;) {
+        grew = false;
+        for (const s of stats)
+            if (!inTree.has(s.pid) && inTree.has(s.ppid)) {
+                inTree.add(s.pid);
+                grew = true;
+            }
+    }
+    return stats.filter((s) => inTree.has(s.pid)).reduce((sum, s) => sum + s.ticks, 0) * 1000 / ticksPerSecond;
+}
+
+// Starts the server of `folders` and the browser; resolves to the session.
+// The browser ends by itself after `lifetime` seconds, should this process
+// be killed before it could end it.
+export async function startBrowser(chromiumPath, folders, {lifetime = 280} = {}) {
+    const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
+    const server = await serve(folders);
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    const browser = spawn('timeout', ['--kill-after=5', String(lifetime), chromiumPath,
+        '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--disable-extensions', '--no-default-browser-check', '--mute-audio',
+        `--user-data-dir=${join(scratch, 'profile')}`, '--remote-debugging-port=0', 'about:blank',
+    ], {stdio: ['ignore', 'ignore', 'pipe'], detached: true});
+    // The browser and every process it starts (renderers, its crash handler)
+    // are one process group, ended together.
+    const signal = (name) => {
+        try {
+            process.kill(-browser.pid, name);
+        } catch {
+            // Gone already.
+        }
+    };
+    const close = async () => {
+        signal('SIGTERM');
+        if (browser.exitCode === null && browser.signalCode === null)
+            await new Promise((resolve) => {
+                const timer = setTimeout(() => {
+                    signal('SIGKILL');
+                    resolve();
+                }, 5000);
+                browser.on('exit', () => {
+                    clearTimeout(timer);
+                    resolve();
+                });
+            });
+        signal('SIGKILL');
+        server.close();
+        await sleep(200);
+        rmSync(scratch, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
+    };
+    let endpoint;
+    try {
+        endpoint = await new Promise((resolve, reject) => {
+            let seen = '';
+            const timer = setTimeout(() => reject(new Error('Chromium did not start: ' + seen)), 30000);
+            browser.stderr.on('data', (chunk) => {
+                seen += chunk;
+                const m = /DevTools listening on (ws:\/\/\S+)/.exec(seen);
+                if (m) {
+                    clearTimeout(timer);
+                    resolve(m[1]);
+                }
+            });
+            browser.on('exit', () => reject(new Error('Chromium ended: ' + seen)));
+        });
+    } catch (error) {
+        await close();
+        throw error;
+    }
+
+    const socket = new WebSocket(endpoint);
+    await new Promise((resolve, reject) => {
+        socket.onopen = resolve;
+        socket.onerror = reject;
+    });
+    let nextId = 1;
+    const waiting = new Map();
+    const listeners = new Set();
+    socket.onmessage = (event) => {
+        const message = JSON.parse(event.data);
+        if (message.id && waiting.has(message.id)) {
+            const {resolve, reject} = waiting.get(message.id);
+            waiting.delete(message.id);
+            if (message.error) reject(new Error(JSON.stringify(message.error)));
+            else resolve(message.result);
+            return;
+        }
+        for (const listener of listeners) listener(message);
+    };
+    // A call unanswered for 30 s fails: a page that never answers is a fault
+    // to report, not a run that hangs.
+    const send = (method, params = {}, sessionId) => {
+        const id = nextId++;
+        socket.send(JSON.stringify({id, method, params, sessionId}));
+        return new Promise((resolve, reject) => {
+            const timer = setTimeout(() => {
+                waiting.delete(id);
+                reject(new Error(`no answer to ${method} in 30 s`));
+            }, 30000);
+            waiting.set(id, {
+                resolve: (v) => { clearTimeout(timer); resolve(v); },
+                reject: (e) => { clearTimeout(timer); reject(e); },
+            });
+        });
+    };
+
+    // A window of its own at a size and device-pixel ratio, `before` run
+    // ahead of the page's own scripts, its console's errors collected, then
+    // the page at `path` opened in it. In headless Chromium only a minimised
+    // window hides its page (another tab in front does not).
+    const openPage = async (path, {width, height, ratio, before = ''}) => {
+        const {targetId} = await send('Target.createTarget', {url: 'about:blank', newWindow: true});
+        const {windowId} = await send('Browser.getWindowForTarget', {targetId});
+        const {sessionId} = await send('Target.attachToTarget', {targetId, flatten: true});
+        const errors = [], logs = [];
+        listeners.add((m) => {
+            if (m.sessionId !== sessionId) return;
+            if (m.method === 'Runtime.consoleAPICalled' && m.params.type === 'log')
+                logs.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
+            if (m.method === 'Runtime.exceptionThrown')
+                errors.push(m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text);
+            else if (m.method === 'Runtime.consoleAPICalled' && (m.params.type === 'error' || m.params.type === 'assert'))
+                errors.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
+            else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error')
+                errors.push(m.params.entry.text + (m.params.entry.url ? ' ' + m.params.entry.url : ''));
+            else if (m.method === 'Page.javascriptDialogOpening') {
+                errors.push('a dialog: ' + m.params.message);
+                send('Page.handleJavaScriptDialog', {accept: true}, sessionId);
+            }
+        });
+        const call = (method, params) => send(method, params, sessionId);
+        await call('Runtime.enable');
+        await call('Log.enable');
+        await call('Page.enable');
+        await call('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: ratio, mobile: false});
+        if (before) await call('Page.addScriptToEvaluateOnNewDocument', {source: before});
+        await call('Page.navigate', {url: origin + path});
+        const evaluate = async (expression) => {
+            const r = await call('Runtime.evaluate', {expression, returnByValue: true, awaitPromise: true});
+            if (r.exceptionDetails) throw new Error(r.exceptionDetails.text + ' in ' + expression);
+            return r.result.value;
+        };
+        const until = async (expression, ms) => {
+            const end = Date.now() + ms;
+            while (Date.now() < end) {
+                if (await evaluate(expression)) return true;
+                await sleep(50);
+            }
+            return false;
+        };
+        const key = (type, code, keyName, vk, extra = {}) =>
+            call('Input.dispatchKeyEvent', {type, code, key: keyName, windowsVirtualKeyCode: vk, ...extra});
+        const closePage = () => send('Target.closeTarget', {targetId});
+        // Restored, the window comes to the front, as a person's would.
+        const minimise = async (minimised) => {
+            await send('Browser.setWindowBounds', {windowId, bounds: {windowState: minimised ? 'minimized' : 'normal'}});
+            if (!minimised) await call('Page.bringToFront');
+        };
+        return {targetId, call, evaluate, until, key, minimise, errors, logs, close: closePage};
+    };
+
+    return {
+        send, openPage, scratch, pid: browser.pid,
+        close: async () => {
+            socket.close();
+            await close();
+        },
+    };
+}

@@ -1,0 +1,232 @@
+// The web build's page end to end in Debian's headless Chromium, driven over
+// the DevTools protocol: the page is served from 127.0.0.1 by this script
+// alone, in a browser of its own (a fresh profile), and both end with it.
+//
+//   node --experimental-websocket run_page.mjs PAGE_DIR PROJECT1_WEB_FRAMES CHROMIUM
+//
+// PROJECT1_WEB_FRAMES (a program of the Linux build) says what the canvas
+// read back shows. Each check prints a line; the last line counts them.
+// Before the page's own scripts run, the test counts the pictures put onto
+// the canvas (the putImageData calls of one task are one picture) and
+// numbers the browser's animation frames, so that two pictures within one
+// refresh can be told.
+
+import {execFileSync} from 'node:child_process';
+import {writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+
+import {sleep, startBrowser} from './browser.mjs';
+
+const [pageDir, framesTool, chromiumPath] = process.argv.slice(2);
+if (!pageDir || !framesTool || !chromiumPath) {
+    console.error('usage: run_page.mjs PAGE_DIR PROJECT1_WEB_FRAMES CHROMIUM');
+    process.exit(2);
+}
+let passed = 0, failed = 0;
+function check(what, ok, detail = '') {
+    if (ok) ++passed;
+    else ++failed;
+    console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+}
+
+const instrument = `(() => {
+    const t = window.__project1Test = {presents: [], frame: 0};
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    let open = false;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        if (!open) {
+            open = true;
+            t.presents.push({at: performance.now(), frame: t.frame});
+            queueMicrotask(() => { open = false; });
+        }
+        return put.apply(this, args);
+    };
+    const tick = () => { ++t.frame; requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
+})();`;
+
+// The canvas as read back, compared by the Linux build's program.
+async function compare(page, mode) {
+    // In pieces: one answer of many megabytes takes the protocol far longer.
+    const {width, height, length} = await page.evaluate(`(() => {
+        const c = document.getElementById('canvas');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let s = '';
+        for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+        window.__project1Shot = btoa(s);
+        return {width: c.width, height: c.height, length: window.__project1Shot.length};
+    })()`);
+    let data = '';
+    for (let at = 0; at < length; at += 1 << 20)
+        data += await page.evaluate(`window.__project1Shot.slice(${at}, ${at + (1 << 20)})`);
+    await page.evaluate('delete window.__project1Shot');
+    const file = join(session.scratch, `screen-${width}x${height}-${mode}.rgba`);
+    writeFileSync(file, Buffer.from(data, 'base64'));
+    const said = execFileSync(framesTool, [file, String(width), String(height), mode], {encoding: 'utf8'});
+    const result = {width, height, file};
+    for (const line of said.trim().split('\n')) {
+        const [key, value] = line.split(' ');
+        result[key] = value === 'none' ? null : Number(value);
+    }
+    return result;
+}
+
+const presents = (page) => page.evaluate('window.__project1Test.presents.length');
+
+const session = await startBrowser(chromiumPath, {page: pageDir});
+const openPage = (width, height, ratio) => session.openPage('/page/', {width, height, ratio, before: instrument});
+try {
+    // ---- 800x600 at ratio 1: the start picture, driving, the pace, a hidden tab ----
+    const page = await openPage(800, 600, 1);
+    check('the page shows a picture', await page.until('window.__project1Test?.presents.length > 0', 20000));
+    const first = await page.evaluate('window.__project1Test.presents[0]?.at');
+    console.log(`     first picture ${Math.round(first)} ms after the page was opened`);
+    check('the page\'s title', (await page.evaluate('document.title')) === 'Project1');
+    check('the favicon is the program\'s icon',
+          (await page.evaluate(`fetch(document.querySelector('link[rel=icon]').href).then(r => r.ok)`)) === true);
+    await sleep(1500); // the frame rate's text has had its first second
+    const start = await compare(page, 'start');
+    check('the exact start picture at 800x600', start.width === 800 && start.height === 600 &&
+          start.differences === 0 && start.unsharp === 0, JSON.stringify(start));
+
+    await page.key('keyDown', 'ArrowUp', 'ArrowUp', 38);
+    check('the first key asks for full screen', await page.until('document.fullscreenElement !== null', 2000));
+    await sleep(300);
+    await page.key('keyUp', 'ArrowUp', 'ArrowUp', 38);
+    await sleep(300);
+    const driven = await compare(page, 'forward');
+    check('holding Up drives the tank forward by its steps', driven.pose !== null && driven.pose > 0,
+          JSON.stringify(driven));
+    // The keypad's 8 by position, with Num Lock off and on.
+    for (const [keyName, vk] of [['ArrowUp', 38], ['8', 104]]) {
+        const before = (await compare(page, 'forward')).pose;
+        await page.key('keyDown', 'Numpad8', keyName, vk, {isKeypad: true, location: 3});
+        await sleep(100);
+        await page.key('keyUp', 'Numpad8', keyName, vk, {isKeypad: true, location: 3});
+        await sleep(300);
+        const after = (await compare(page, 'forward')).pose;
+        check(`keypad 8 (${keyName}) drives forward too`, before !== null && after !== null && after > before,
+              `${before} -> ${after}`);
+    }
+
+    // Turning, every picture differs: at most one of them per animation frame.
+    const from = await presents(page);
+    const frame0 = await page.evaluate('window.__project1Test.frame');
+    await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
+    await sleep(1500);
+    const shown = await page.evaluate(`window.__project1Test.presents.slice(${from})`);
+    const frames = (await page.evaluate('window.__project1Test.frame')) - frame0;
+    const shared = shown.filter((p, i) => i > 0 && p.frame === shown[i - 1].frame).length;
+    check('at most one picture per refresh', shown.length >= 10 && shared === 0 && shown.length <= frames + 1,
+          `${shown.length} pictures in ${frames} animation frames, ${shared} sharing one`);
+
+    // The window minimised: the page is hidden, and draws nothing until it is
+    // back. (A full-screen window cannot be minimised; a key held when the
+    // page loses the focus is let go, by the browser and SDL alike.)
+    await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
+    await page.evaluate('document.exitFullscreen().then(() => true)');
+    await page.minimise(true);
+    const hidden = await page.until('document.hidden', 5000);
+    await sleep(300);
+    const atHide = await presents(page);
+    await sleep(1500);
+    const whileHidden = (await presents(page)) - atHide;
+    check('a hidden tab stops drawing', hidden && whileHidden === 0,
+          `hidden ${hidden}, ${whileHidden} pictures while hidden`);
+    await page.minimise(false);
+    await page.until('!document.hidden', 5000);
+    await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
+    const atShow = await presents(page);
+    await sleep(1000);
+    const afterShown = (await presents(page)) - atShow;
+    check('drawing resumes when the tab is back', afterShown >= 5, `${afterShown} pictures in a second`);
+    await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
+    await sleep(200);
+    check('no error in the console (800x600)', page.errors.length === 0, page.errors.join(' | '));
+    await page.close();
+
+    // ---- device-pixel ratios 2 and 1.5: the canvas at the screen's real pixels ----
+    const sharp = await openPage(800, 600, 2);
+    await sharp.until('window.__project1Test?.presents.length > 0', 20000);
+    await sleep(1500);
+    const double = await compare(sharp, 'start');
+    check('the exact start picture, sharp, at 1600x1200 (ratio 2)', double.width === 1600 &&
+          double.height === 1200 && double.differences === 0 && double.unsharp === 0, JSON.stringify(double));
+    check('no error in the console (ratio 2)', sharp.errors.length === 0, sharp.errors.join(' | '));
+    await sharp.close();
+
+    // ---- the first gamepad, through the browser's Gamepad API ----
+    // The pad is the test's own: navigator.getGamepads answers with it, and
+    // SDL reads its axes only when its timestamp moves.
+    const withPad = instrument + `(() => {
+        const pad = window.__project1Pad = {id: 'Test pad', index: 0, connected: true, mapping: 'standard',
+            timestamp: 1, axes: [0, 0, 0, 0],
+            buttons: Array.from({length: 16}, () => ({pressed: false, touched: false, value: 0}))};
+        navigator.getGamepads = () => [pad, null, null, null];
+    })();`;
+    const padPage = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: withPad});
+    await padPage.until('window.__project1Test?.presents.length > 0', 20000);
+    await padPage.evaluate(`(() => {
+        const e = new Event('gamepadconnected');
+        e.gamepad = window.__project1Pad;
+        window.dispatchEvent(e);
+        return true;
+    })()`);
+    await sleep(300);
+    const stick = async (y, ms) => {
+        await padPage.evaluate(`(() => { const p = window.__project1Pad; p.axes[1] = ${y}; ++p.timestamp; return true; })()`);
+        await sleep(ms);
+        await padPage.evaluate(`(() => { const p = window.__project1Pad; p.axes[1] = 0; ++p.timestamp; return true; })()`);
+        await sleep(300);
+        return (await compare(padPage, 'forward')).pose;
+    };
+    // Less than half-way forward is inside the dead zone; all the way drives.
+    const inside = await stick(-0.45, 300);
+    check('the stick less than half-way does nothing', inside === 0, `pose ${inside}`);
+    const pushed = await stick(-1, 300);
+    check('the stick forward drives the tank forward', pushed !== null && pushed > 0, `pose ${pushed}`);
+    check('no error in the console (gamepad)', padPage.errors.length === 0, padPage.errors.join(' | '));
+    await padPage.close();
+
+    // ---- failures: said in the page, never a blank tab ----
+    const message = `(() => { const m = document.getElementById('message'); return m && !m.hidden ? m.textContent : ''; })()`;
+    const noWasm = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: 'delete window.WebAssembly;'});
+    await noWasm.until(message, 5000);
+    const noWasmSays = await noWasm.evaluate(message);
+    check('a browser without WebAssembly is told so', /WebAssembly/.test(noWasmSays), noWasmSays);
+    await noWasm.close();
+    const noCanvas = await session.openPage('/page/', {width: 800, height: 600, ratio: 1,
+        before: 'HTMLCanvasElement.prototype.getContext = () => null;'});
+    await noCanvas.until(message, 5000);
+    const noCanvasSays = await noCanvas.evaluate(message);
+    check('a page without a canvas to draw on is told so', /canvas/.test(noCanvasSays), noCanvasSays);
+    await noCanvas.close();
+    // The canvas refused to the program alone: its failure box, in the page.
+    const box = `(() => { const b = document.querySelector('dialog.project1-box[open]');
+        return b ? {caption: b.querySelector('h1').textContent, text: b.querySelector('p').textContent} : null; })()`;
+    const refused = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: `(() => {
+        const own = HTMLCanvasElement.prototype.getContext;
+        let calls = 0;
+        HTMLCanvasElement.prototype.getContext = function (...args) { return ++calls === 1 ? own.apply(this, args) : null; };
+    })();`});
+    await refused.until(box, 20000);
+    const shownBox = await refused.evaluate(box);
+    check('a failure shows the program\'s box in the page', shownBox !== null && shownBox.caption === 'Project1' &&
+          /\.$/.test(shownBox.text), JSON.stringify(shownBox));
+    await refused.evaluate(`document.querySelector('dialog.project1-box button').click(), true`);
+    check('its OK closes it', await refused.until(`!document.querySelector('dialog.project1-box[open]')`, 5000));
+    await refused.close();
+
+    const half = await openPage(800, 600, 1.5);
+    await half.until('window.__project1Test?.presents.length > 0', 20000);
+    const size = await half.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`);
+    check('the canvas has the real pixels at ratio 1.5', size[0] === 1200 && size[1] === 900, size.join('x'));
+    check('no error in the console (ratio 1.5)', half.errors.length === 0, half.errors.join(' | '));
+    await half.close();
+} catch (error) {
+    check('the run', false, error.stack || String(error));
+} finally {
+    await session.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
