@@ -124,11 +124,16 @@ build_library() {
         cmake --build "$work/build/$name" -j"$jobs" --target "$install"; } >>"$log" 2>&1 ||
         { tail -n 30 "$log" >&2; fail "the $what build of $name failed (whole log: $log)"; }
 }
-windows_libraries() {
-    local sdl ttf ft
+# The source versions of the installed Linux libraries, which both the
+# Windows and the web libraries are built at: sets sdl, ttf and ft.
+library_versions() {
     sdl=$(dpkg-query -W -f='${source:Version}' libsdl2-dev) || fail "libsdl2-dev is not installed"
     ttf=$(dpkg-query -W -f='${source:Version}' libsdl2-ttf-dev) || fail "libsdl2-ttf-dev is not installed"
     ft=$(dpkg-query -W -f='${source:Version}' libfreetype-dev) || fail "libfreetype-dev is not installed"
+}
+windows_libraries() {
+    local sdl ttf ft
+    library_versions
     local key="sdl2-$sdl.ttf-$ttf.freetype-$ft.r$windows_recipe"
     windows_prefix=$windows_cache/$key
     if [ -f "$windows_prefix/.complete" ]; then
@@ -175,9 +180,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 web_libraries() {
     local em sdl ttf ft
     em=$(dpkg-query -W -f='${Version}' emscripten) || fail "emscripten is not installed"
-    sdl=$(dpkg-query -W -f='${source:Version}' libsdl2-dev) || fail "libsdl2-dev is not installed"
-    ttf=$(dpkg-query -W -f='${source:Version}' libsdl2-ttf-dev) || fail "libsdl2-ttf-dev is not installed"
-    ft=$(dpkg-query -W -f='${source:Version}' libfreetype-dev) || fail "libfreetype-dev is not installed"
+    library_versions
     local key="emscripten-$em.sdl2-$sdl.ttf-$ttf.freetype-$ft.r$web_recipe"
     web_prefix=$web_cache/$key
     if [ -f "$web_prefix/.complete" ]; then
