@@ -18,13 +18,24 @@ std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, i
 void FramePacer::Follow(const platform::RefreshFacts& refresh)
 {
     const int rate = refresh.RateHz > 0 ? refresh.RateHz : DefaultRefreshRate;
-    if (following_ && refresh.Path == path_ && refresh.Pace == pace_ && rate == rateHz_)
+    // The device's grid is told afresh every time; it moves nothing else.
+    const bool timed = refresh.Pace == platform::ShowPace::Timed && refresh.PeriodUs > 0;
+    if (timed) {
+        gridUs_ = clock_.Microseconds() + refresh.NextRefreshInUs;
+        gridPeriodUs_ = refresh.PeriodUs;
+    }
+    // A timed device that cannot say its period is paced as one that returns at once.
+    const platform::ShowPace pace = refresh.Pace == platform::ShowPace::Timed && !timed
+                                        ? platform::ShowPace::Free
+                                        : refresh.Pace;
+    if (following_ && refresh.Path == path_ && pace == pace_ && rate == rateHz_)
         return;
     following_ = true;
     path_ = refresh.Path;
-    pace_ = refresh.Pace;
+    pace_ = pace;
     rateHz_ = rate;
     started_ = false;
+    aimedUs_ = 0;
     if (pace_ == platform::ShowPace::MayWait)
         vsync_.Measure(rate);
     else
@@ -35,6 +46,8 @@ FramePacer::Way FramePacer::Current() const
 {
     if (pace_ == platform::ShowPace::Unpaced)
         return Way::Unpaced;
+    if (pace_ == platform::ShowPace::Timed)
+        return Way::Timed;
     switch (vsync_.Current()) {
     case VsyncDetector::State::Measuring: return Way::Measuring;
     case VsyncDetector::State::Blocks: return Way::OnReturns;
@@ -51,6 +64,26 @@ void FramePacer::Wait(const platform::RefreshFacts& refresh)
     presentUs_ = now;
     presentWay_ = Current();
     presenting_ = true;
+    if (presentWay_ == Way::Timed) {
+        std::uint64_t refresh = TimedRefreshFrom(now);
+        // Handed over now, it would replace the picture already on its way to
+        // that refresh: it waits for the next one instead.
+        if (aimedUs_ != 0 && refresh < aimedUs_ + gridPeriodUs_ / 2) {
+            const std::uint64_t until = aimedUs_ + gridPeriodUs_ / 4;
+            for (int tries = 0; tries < 8; ++tries) {
+                const std::uint64_t t = clock_.Microseconds();
+                if (t >= until)
+                    break;
+                clock_.SleepMicroseconds(until - t);
+            }
+            const std::uint64_t after = clock_.Microseconds();
+            waitedUs_ = after > now ? after - now : 0;
+            presentUs_ = after;
+            refresh = aimedUs_ + gridPeriodUs_;
+        }
+        aimedUs_ = refresh;
+        return;
+    }
     if (presentWay_ != Way::OwnGrid)
         return;
     if (!started_) {
@@ -78,7 +111,7 @@ void FramePacer::Shown()
         return;
     presenting_ = false;
     const std::uint64_t now = clock_.Microseconds();
-    if (presentWay_ != Way::Unpaced) {
+    if (presentWay_ != Way::Unpaced && presentWay_ != Way::Timed) {
         vsync_.Presented(presentUs_, now);
         // Presents judged not to block from now on: our own grid, laid here,
         // so that the next picture waits for a refresh of its own.
@@ -95,7 +128,8 @@ void FramePacer::Shown()
     // cannot be told from its work: the cost is what came before it (the
     // present's own is the detector's business).
     const std::uint64_t before = presentUs_ - waitedUs_;
-    const std::uint64_t end = presentWay_ == Way::OwnGrid ? now - waitedUs_ : before;
+    const bool returnsAtOnce = presentWay_ == Way::OwnGrid || presentWay_ == Way::Timed;
+    const std::uint64_t end = returnsAtOnce ? now - waitedUs_ : before;
     margin_.Record(end > tickStartUs_ ? end - tickStartUs_ : 0);
 }
 
@@ -124,11 +158,27 @@ std::uint64_t FramePacer::DueUs()
         const std::uint64_t lead = margin_.Us() + vsync_.PresentCostUs();
         return lead >= vsync_.PeriodUs() ? 0 : TickStartFor(refresh, lead);
     }
+    case Way::Timed: return TickStartFor(TimedTarget(clock_.Microseconds()), margin_.Us());
     case Way::OwnGrid: break;
     }
     if (!started_)
         return 0;
     return TickStartFor(NextRefreshBoundary(originUs_, clock_.Microseconds(), rateHz_), margin_.Us());
+}
+
+std::uint64_t FramePacer::TimedRefreshFrom(std::uint64_t t) const
+{
+    if (t <= gridUs_)
+        return gridUs_ - (gridUs_ - t) / gridPeriodUs_ * gridPeriodUs_;
+    return gridUs_ + (t - gridUs_ + gridPeriodUs_ - 1) / gridPeriodUs_ * gridPeriodUs_;
+}
+
+std::uint64_t FramePacer::TimedTarget(std::uint64_t nowUs) const
+{
+    std::uint64_t refresh = TimedRefreshFrom(nowUs);
+    if (aimedUs_ != 0 && refresh < aimedUs_ + gridPeriodUs_ / 2)
+        refresh = TimedRefreshFrom(aimedUs_ + gridPeriodUs_ / 2);
+    return refresh;
 }
 
 void FramePacer::TickBegins()

@@ -13,7 +13,11 @@
 // seen to block, nothing sleeps either, and ticks begin a margin before the
 // next refresh of the grid the presents' returns lay, so no present ever
 // waits a second refresh. Whatever is measured holds for one way to the
-// screen: a new path (RefreshFacts::Path) starts over.
+// screen: a new path (RefreshFacts::Path) starts over. Where the device
+// knows when the screen takes its next picture (ShowPace::Timed), nothing is
+// measured: ticks begin a margin before that moment, each picture is aimed at
+// a refresh of its own, and Wait sleeps only when a picture would replace the
+// one handed over for the same refresh.
 
 #include <cstdint>
 
@@ -54,6 +58,7 @@ public:
         started_ = false;
         ticking_ = false;
         dueUs_ = 0;
+        aimedUs_ = 0;
     }
 
     // When the next tick should begin, so that its picture is ready just
@@ -66,11 +71,15 @@ public:
     const VsyncDetector& Vsync() const { return vsync_; }
 
 private:
-    enum class Way { Unpaced, Measuring, OnReturns, OwnGrid };
+    enum class Way { Unpaced, Measuring, OnReturns, OwnGrid, Timed };
     // Starts over when the way to the screen has changed.
     void Follow(const platform::RefreshFacts& refresh);
     Way Current() const;
     std::uint64_t DueUs();
+    // Timed: the first refresh of the device's grid at or after t, and the
+    // refresh the next picture is for (never the one already aimed at).
+    std::uint64_t TimedRefreshFrom(std::uint64_t t) const;
+    std::uint64_t TimedTarget(std::uint64_t nowUs) const;
 
     platform::IClock& clock_;
     bool following_ = false;
@@ -90,6 +99,11 @@ private:
     Way presentWay_ = Way::OwnGrid;
     bool presenting_ = false;
     std::uint64_t dueUs_ = 0; // the last due time given, 0 for none
+    // Timed: the device's grid as last told (one of its refreshes, and the
+    // period) and the refresh the last picture was handed over for (0: none).
+    std::uint64_t gridUs_ = 0;
+    std::uint64_t gridPeriodUs_ = 0;
+    std::uint64_t aimedUs_ = 0;
     TickMargin margin_;
 };
 

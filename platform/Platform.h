@@ -115,6 +115,10 @@ enum class ShowPace {
     Free,    // showing returns at once: the display component paces itself
     MayWait, // showing was asked to wait for the refresh (vsync)
     Unpaced, // nobody paces: pictures go out as fast as they are made
+    // Showing returns at once, and the device knows when the screen takes its
+    // next picture (a compositor's presentation times): the display
+    // component aims each picture at one refresh of that grid.
+    Timed,
 };
 
 struct RefreshFacts {
@@ -125,6 +129,11 @@ struct RefreshFacts {
     // presenter, the output resized or moved to another monitor): what was
     // measured of the old way no longer holds.
     std::uint32_t Path = 0;
+    // Timed only: the period of the refresh, and how long from the moment
+    // Refresh() returned until the last moment a picture handed over still
+    // reaches the next refresh.
+    std::uint64_t PeriodUs = 0;
+    std::uint64_t NextRefreshInUs = 0;
 };
 
 // The screen as the display component sees it: modes, a screen picture resource

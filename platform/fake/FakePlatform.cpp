@@ -164,7 +164,12 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
         return false;
     }
     Picture picture{x, y, width, height, {}};
-    if (clock_ && RefreshPeriodUs > 0) {
+    if (clock_ && RefreshPeriodUs > 0 && Pace == ShowPace::Timed) {
+        picture.CalledUs = clock_->nowUs;
+        clock_->nowUs += ShowWorkUs;
+        picture.Refresh = (clock_->nowUs + RefreshPeriodUs - 1) / RefreshPeriodUs;
+        picture.ReturnedUs = clock_->nowUs;
+    } else if (clock_ && RefreshPeriodUs > 0) {
         picture.CalledUs = clock_->nowUs;
         // Wait until the picture before has gone out, then hand this one
         // over for the refresh after.
@@ -181,6 +186,16 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
     if (OnShow)
         OnShow();
     return true;
+}
+
+RefreshFacts FakeDisplay::Refresh()
+{
+    RefreshFacts facts{Pace, RateHz, Path};
+    if (Pace == ShowPace::Timed && clock_ && RefreshPeriodUs > 0) {
+        facts.PeriodUs = RefreshPeriodUs;
+        facts.NextRefreshInUs = (RefreshPeriodUs - clock_->nowUs % RefreshPeriodUs) % RefreshPeriodUs;
+    }
+    return facts;
 }
 
 void FakeDisplay::Close()

@@ -99,8 +99,11 @@ private:
 // A display whose show may wait for a refresh of its own (RefreshPeriodUs,
 // on the fake clock, from its zero): as a compositor's frame callbacks do, a
 // show first waits until the picture before it has gone to the screen, then
-// hands its picture over, which goes out at the next refresh. Without a
-// clock or a period, shows return at once.
+// hands its picture over, which goes out at the next refresh. With Pace
+// Timed it never waits: it says when the next refresh takes its picture (at
+// each multiple of the period), and a picture handed over goes out at the
+// first refresh at or after that moment, replacing any handed over before it
+// for the same one. Without a clock or a period, shows return at once.
 class FakeDisplay : public IDisplayDevice {
 public:
     explicit FakeDisplay(FakeClock* clock = nullptr) : clock_(clock) {}
@@ -113,7 +116,7 @@ public:
     bool RestoreScreen() override;
     void ClearScreen() override;
     bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
-    RefreshFacts Refresh() override { return {Pace, RateHz, Path}; }
+    RefreshFacts Refresh() override;
     int PixelsPerInch() override { return Ppi; }
     void Close() override;
     std::string LastFailure() override { return lastFailure_; }

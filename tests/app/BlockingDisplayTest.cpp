@@ -3,7 +3,8 @@
 // frame clock, the tick margin and the judgement of the presents together.
 // The refresh comes at its own period, which the reported rate only
 // approximates (a compositor's 16.2 ms callbacks, a 59.94 Hz monitor, both
-// reported as 60 Hz).
+// reported as 60 Hz). A timed display never waits but says when its next
+// refresh takes a picture (a compositor's presentation times).
 
 #include <cstdint>
 #include <string>
@@ -38,10 +39,11 @@ struct BlockingRig : FormRig {
     // A tick's work for the next tick only, when not 0.
     std::uint64_t onceUs = 0;
 
-    explicit BlockingRig(const Case& c) : workUs(c.WorkUs)
+    explicit BlockingRig(const Case& c, platform::ShowPace pace = platform::ShowPace::MayWait)
+        : workUs(c.WorkUs)
     {
         fake.Clock.AutoAdvanceUs = 0;
-        fake.Display.Pace = platform::ShowPace::MayWait;
+        fake.Display.Pace = pace;
         fake.Display.RateHz = c.ReportedHz;
         fake.Display.RefreshPeriodUs = c.PeriodUs;
         fake.Display.ShowWorkUs = c.ShowWorkUs;
@@ -157,6 +159,68 @@ TEST(BlockingDisplay, ADisplayThatStopsWaitingIsPacedByTheProgramWithinAFewFrame
         ++rig.fake.Display.Path;
         rig.Tick(120);
         EXPECT_EQ(rig.Pacer().Vsync().Current(), State::Blocks);
+    }
+}
+
+// clang-format off
+const Case TimedCases[] = {
+    {60, 16'200, 500}, {60, 16'667, 8'000}, {60, 16'683, 10'000}, {75, 13'333, 3'000}, {144, 6'944, 3'000},
+    // Writing the changed pixels into the buffer handed over.
+    {60, 16'200, 1'000, 2'000}, {144, 6'944, 500, 1'000},
+};
+// clang-format on
+
+// Counts, over the shown pictures from `from` on, the refreshes that got no
+// new picture and the pictures that replaced one handed over for the same refresh.
+void CountSteps(const std::vector<Shown>& shown, std::size_t from, int& missed, int& doubled)
+{
+    missed = doubled = 0;
+    for (std::size_t k = std::max<std::size_t>(from, 1); k < shown.size(); ++k) {
+        const std::uint64_t step = shown[k].Refresh - shown[k - 1].Refresh;
+        missed += static_cast<int>(step > 1 ? step - 1 : 0);
+        doubled += step == 0;
+    }
+}
+
+TEST(TimedDisplay, EachRefreshGetsOnePictureWhoseKeysWereReadAMarginBeforeIt)
+{
+    for (const Case& c : TimedCases) {
+        SCOPED_TRACE(Named(c));
+        BlockingRig rig(c, platform::ShowPace::Timed);
+        rig.Tick(static_cast<int>(3 * 1'000'000 / c.PeriodUs));
+        const std::uint64_t margin = rig.Pacer().Margin().Us();
+        EXPECT_LE(margin, c.WorkUs + c.ShowWorkUs + display::TickMargin::AllowanceUs +
+                              display::TickMargin::NarrowStepUs);
+        const std::size_t from = rig.shown.size() / 3;
+        int missed = 0, doubled = 0;
+        CountSteps(rig.shown, from, missed, doubled);
+        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(doubled, 0);
+        for (std::size_t k = from; k < rig.shown.size(); ++k) {
+            const Shown& s = rig.shown[k];
+            EXPECT_EQ(s.ReturnedUs - s.CalledUs, c.ShowWorkUs) << "picture " << k << " waited";
+            const std::uint64_t ahead = s.Refresh * c.PeriodUs - rig.keysReadUs[k];
+            EXPECT_GE(ahead, c.WorkUs + c.ShowWorkUs) << k;
+            EXPECT_LE(ahead, margin + 1'000) << k;
+        }
+    }
+}
+
+TEST(TimedDisplay, ASlowFrameCostsOneRefreshAndNoMore)
+{
+    for (const Case& c : TimedCases) {
+        SCOPED_TRACE(Named(c));
+        BlockingRig rig(c, platform::ShowPace::Timed);
+        rig.Tick(120);
+        const std::size_t before = rig.shown.size();
+        // Longer than a period by less than the margin: its picture misses
+        // the refresh it was for and takes the next.
+        rig.onceUs = c.PeriodUs + 1'000;
+        rig.Tick(120);
+        int missed = 0, doubled = 0;
+        CountSteps(rig.shown, before, missed, doubled);
+        EXPECT_EQ(missed, 1);
+        EXPECT_EQ(doubled, 0);
     }
 }
 

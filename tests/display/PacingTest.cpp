@@ -296,3 +296,59 @@ TEST(TickSchedule, AClockThatStandsStillGivesTheSameAnswer)
 }
 
 } // namespace
+
+namespace {
+
+// A timed device's grid: refreshes at every multiple of periodUs.
+platform::RefreshFacts TimedFacts(const platform::fake::FakeClock& clock, std::uint64_t periodUs)
+{
+    platform::RefreshFacts facts{platform::ShowPace::Timed, 60, 0};
+    facts.PeriodUs = periodUs;
+    facts.NextRefreshInUs = (periodUs - clock.nowUs % periodUs) % periodUs;
+    return facts;
+}
+
+TEST(FramePacer, TimedAimsEachPictureAtARefreshOfItsOwn)
+{
+    platform::fake::FakeClock clock;
+    clock.AutoAdvanceUs = 0;
+    display::FramePacer pacer{clock};
+    const std::uint64_t period = 16'200;
+    clock.nowUs = 5 * period + 3'000;
+    // The tick is due a margin before the next refresh, and its show does not sleep.
+    const std::uint64_t due = pacer.NextTickDueUs(TimedFacts(clock, period));
+    EXPECT_EQ(due, 6 * period - pacer.Margin().Us());
+    clock.nowUs = due;
+    pacer.TickBegins();
+    clock.nowUs += 500;
+    pacer.Wait(TimedFacts(clock, period));
+    EXPECT_EQ(clock.Sleeps, 0);
+    pacer.Shown();
+    // The next tick is for the refresh after, even when asked at once.
+    EXPECT_EQ(pacer.NextTickDueUs(TimedFacts(clock, period)), 7 * period - pacer.Margin().Us());
+    // A picture shown early anyway waits until its refresh's picture is
+    // beyond replacing, and then goes to the next one.
+    clock.nowUs += 200;
+    pacer.Wait(TimedFacts(clock, period));
+    EXPECT_GE(clock.nowUs, 6 * period);
+    EXPECT_LT(clock.nowUs, 7 * period);
+    pacer.Shown();
+    EXPECT_EQ(pacer.NextTickDueUs(TimedFacts(clock, period)), 8 * period - pacer.Margin().Us());
+}
+
+TEST(FramePacer, TimedWithoutAPeriodIsPacedByItsOwnGrid)
+{
+    platform::fake::FakeClock clock;
+    clock.AutoAdvanceUs = 0;
+    display::FramePacer pacer{clock};
+    platform::RefreshFacts facts{platform::ShowPace::Timed, 60, 0};
+    for (int i = 0; i < 10; ++i) {
+        clock.nowUs += 1'000;
+        pacer.Wait(facts);
+        pacer.Shown();
+    }
+    EXPECT_GE(clock.nowUs, 9 * 16'666u);
+    EXPECT_GT(clock.Sleeps, 0);
+}
+
+} // namespace
