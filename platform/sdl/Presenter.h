@@ -4,7 +4,8 @@
 // SdlDisplay owns one at a time, makes it at MakeScreen and hands it the whole
 // logical screen at every ShowPicture, with the rectangles that changed since
 // the picture before (its ChangeFinder's). CpuPresenter scales in our own code
-// into the window's own surface; GpuPresenter lets an accelerated renderer do it.
+// into the window's own surface (WaylandPresenter into buffers of its own on
+// Wayland); GpuPresenter lets an accelerated renderer do it.
 
 #include <SDL.h>
 
@@ -65,6 +66,9 @@ public:
     // Whether its presents were asked to wait for the display's refresh
     // (whether they do is measured by the display component).
     virtual ShowPace Pace() const = 0;
+    // A presenter whose pace is Timed fills in the refresh's period and the
+    // time to the next refresh's deadline; SdlDisplay asks before every show.
+    virtual void Timing(RefreshFacts& /*facts*/) {}
     // Where the picture lands in the output's real pixels.
     virtual SDL_Rect PictureRect() const = 0;
 

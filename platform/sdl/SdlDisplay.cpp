@@ -3,6 +3,9 @@
 #include "platform/sdl/CpuPresenter.h"
 #include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlFailure.h"
+#ifdef PROJECT1_WAYLAND_BUFFERS
+#include "platform/sdl/WaylandPresenter.h"
+#endif
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/web/WebPage.h"
 #include "platform/sdl/web/WebPresenter.h"
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <tuple>
 
 namespace platform::sdl {
@@ -171,7 +175,20 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
     };
     SDL_ClearError();
     const std::uintptr_t native = NativeWindow(window);
-    if (!made->Make(window, screenWidth_, screenHeight_)) {
+    bool ready = false;
+#ifdef PROJECT1_WAYLAND_BUFFERS
+    // On Wayland our own buffers first; where they cannot be had, the texture.
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (kind == PresenterKind::Cpu && video && std::string_view(video) == "wayland") {
+        auto buffers = std::make_unique<WaylandPresenter>();
+        buffers->BeforePresent = made->BeforePresent;
+        ready = buffers->Make(window, screenWidth_, screenHeight_);
+        if (ready)
+            made = std::move(buffers);
+        SDL_ClearError();
+    }
+#endif
+    if (!ready && !made->Make(window, screenWidth_, screenHeight_)) {
         // Make has released what it made.
         return Fail(SdlFailure(kind == PresenterKind::Gpu ? "the GPU presenter cannot be made"
                                                           : "the CPU presenter cannot be made"));
@@ -302,7 +319,9 @@ RefreshFacts SdlDisplay::Refresh()
         pathDisplay_ = display;
         ++path_;
     }
-    return {presenter_->Pace(), RefreshRate(), path_};
+    RefreshFacts facts{presenter_->Pace(), RefreshRate(), path_};
+    presenter_->Timing(facts);
+    return facts;
 }
 
 std::optional<PresenterKind> SdlDisplay::ActivePresenter() const

@@ -226,6 +226,48 @@ std::vector<double> CommitIntervalsMs(const std::string& log, double skipMs)
     return intervals;
 }
 
+AttachedDamage AttachedDamageShares(const std::string& log, int width, int height, double skipMs)
+{
+    // "[1440073.561]  -> wl_surface@28.attach(wl_buffer@43, 0, 0)", then
+    // "-> wl_surface@28.damage_buffer(601, 336, 78, 48)" ... "-> wl_surface@28.commit()";
+    // "-> wl_shm_pool@44.create_buffer(new id wl_buffer@40, 0, 1280, 720, 5120, 1)".
+    AttachedDamage result;
+    std::istringstream in(log);
+    std::string line;
+    double first = -1, area = 0;
+    bool attached = false;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] != '[')
+            continue;
+        const double at = std::atof(line.c_str() + 1);
+        if (const auto c = line.find(".create_buffer(new id wl_buffer@"); c != std::string::npos) {
+            int w = 0, h = 0;
+            const auto comma = line.find(", ", c);
+            if (comma != std::string::npos && std::sscanf(line.c_str() + comma, ", %*d, %d, %d", &w, &h) == 2)
+                result.BufferSizes.push_back(std::to_string(w) + "x" + std::to_string(h));
+        } else if (line.find("-> wl_surface@") == std::string::npos) {
+            continue;
+        } else if (line.find(".attach(wl_buffer@") != std::string::npos) {
+            attached = true;
+            area = 0;
+        } else if (const auto d = line.find(".damage_buffer("); d != std::string::npos && attached) {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(line.c_str() + d, ".damage_buffer(%d, %d, %d, %d)", &x, &y, &w, &h) == 4)
+                area += static_cast<double>(w) * h;
+        } else if (line.find(".damage(") != std::string::npos && attached) {
+            // Damage in the surface's coordinates, as a GL swap sends it: taken as all of it.
+            area += static_cast<double>(width) * height;
+        } else if (line.find(".commit()") != std::string::npos && attached) {
+            attached = false;
+            if (first < 0)
+                first = at;
+            if (at - first >= skipMs)
+                result.Shares.push_back(area / (static_cast<double>(width) * height));
+        }
+    }
+    return result;
+}
+
 std::unique_ptr<Child> StartProgram(XServer& server) { return StartOnServer(server, PROJECT1_PATH); }
 
 } // namespace e2e

@@ -61,6 +61,17 @@ private:
 // the first skipMs after its first commit (the start).
 std::vector<double> CommitIntervalsMs(const std::string& log, double skipMs);
 
+// From the same log: for each commit that attaches a buffer, after the first
+// skipMs, the share of a width x height buffer its damage_buffer requests
+// cover (overlaps counted twice; damage in surface coordinates counts as the
+// whole buffer). Damage sent outside an attach (SDL's own)
+// is left out. Also the sizes of the shared-memory buffers made, "WxH".
+struct AttachedDamage {
+    std::vector<double> Shares;
+    std::vector<std::string> BufferSizes;
+};
+AttachedDamage AttachedDamageShares(const std::string& log, int width, int height, double skipMs);
+
 // The real program on server, through SDL's X11 driver.
 std::unique_ptr<Child> StartProgram(XServer& server);
 

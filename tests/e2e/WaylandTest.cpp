@@ -290,4 +290,32 @@ TEST_P(CommitsUnderSway, ComeOncePerRefresh)
                   << said;
 }
 
+// The CPU presenter's own buffers: at the output's real pixels, and after
+// the first pictures only what changed is written and sent.
+TEST_P(CommitsUnderSway, OnlyWhatChangedIsSentInBuffersAtTheRealPixels)
+{
+    e2e::WaylandCompositor sway(2400, 1800, "2");
+    ASSERT_TRUE(sway.Ok()) << sway.Error();
+    auto child = Start(sway, {"WAYLAND_DEBUG=client"});
+    ASSERT_TRUE(child);
+    std::string log;
+    const auto until = std::chrono::steady_clock::now() + 4s;
+    while (std::chrono::steady_clock::now() < until) {
+        log += child->Stderr();
+        std::this_thread::sleep_for(20ms);
+    }
+    child->Signal(SIGTERM);
+    child->Wait(5s);
+    log += child->Stderr();
+    const e2e::AttachedDamage damage = e2e::AttachedDamageShares(log, 2400, 1800, 2000.0);
+    ASSERT_FALSE(damage.BufferSizes.empty()) << "no shared-memory buffer";
+    for (const std::string& size : damage.BufferSizes)
+        EXPECT_EQ(size, "2400x1800");
+    ASSERT_GT(damage.Shares.size(), 30u) << "too few pictures";
+    const auto large =
+        std::count_if(damage.Shares.begin(), damage.Shares.end(), [](double share) { return share > 0.05; });
+    EXPECT_LE(large * 10, static_cast<long>(damage.Shares.size()))
+        << large << " of " << damage.Shares.size() << " pictures sent more than a twentieth of the screen";
+}
+
 } // namespace
