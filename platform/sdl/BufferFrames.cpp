@@ -1,5 +1,7 @@
 #include "platform/sdl/BufferFrames.h"
 
+#include <algorithm>
+
 namespace platform::sdl {
 
 void StaleAreas::Resize(int buffers) { owed_.resize(static_cast<std::size_t>(buffers > 0 ? buffers : 0)); }
@@ -59,6 +61,34 @@ std::uint64_t ExpectedPresentation(std::uint64_t presentedNs, std::uint64_t refr
     if (refreshNs == 0)
         return commitNs;
     return RefreshFrom(presentedNs, refreshNs, commitNs + latchNs);
+}
+
+std::optional<std::uint64_t> FrameTimeOnOurClock(std::uint64_t nowNs, std::uint32_t timeMs)
+{
+    const std::uint64_t nowMs = nowNs / 1'000'000;
+    const std::uint32_t ago = static_cast<std::uint32_t>(nowMs) - timeMs;
+    if (ago > 1000 || nowMs < ago)
+        return std::nullopt;
+    return (nowMs - ago) * 1'000'000;
+}
+
+std::uint64_t PeriodFromFrameTimes(const std::vector<std::uint64_t>& timesNs)
+{
+    if (timesNs.size() < 3)
+        return 0;
+    std::vector<std::uint64_t> gaps;
+    for (std::size_t i = 1; i < timesNs.size(); ++i)
+        gaps.push_back(timesNs[i] > timesNs[i - 1] ? timesNs[i] - timesNs[i - 1] : 0);
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+    const std::uint64_t typical = gaps[gaps.size() / 2];
+    if (typical == 0 || timesNs.back() <= timesNs.front())
+        return 0;
+    std::uint64_t frames = 0;
+    for (std::size_t i = 1; i < timesNs.size(); ++i) {
+        const std::uint64_t gap = timesNs[i] > timesNs[i - 1] ? timesNs[i] - timesNs[i - 1] : 0;
+        frames += std::max<std::uint64_t>(1, (gap + typical / 2) / typical);
+    }
+    return (timesNs.back() - timesNs.front()) / frames;
 }
 
 } // namespace platform::sdl

@@ -5,6 +5,7 @@
 // refresh; its tests need no window system.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/sdl/PixelRect.h"
@@ -58,5 +59,16 @@ std::uint64_t NanosecondsToDeadline(std::uint64_t presentedNs, std::uint64_t ref
 // expected, on the same grid.
 std::uint64_t ExpectedPresentation(std::uint64_t presentedNs, std::uint64_t refreshNs, std::uint64_t commitNs,
                                    std::uint64_t latchNs);
+
+// A frame callback's time (the low 32 bits of the compositor's milliseconds
+// on its monotonic clock) on our clock of the same kind at nowNs: the start
+// of the millisecond it names. Nothing when it does not read as a moment of
+// the last second (another clock).
+std::optional<std::uint64_t> FrameTimeOnOurClock(std::uint64_t nowNs, std::uint32_t timeMs);
+
+// The refresh period the frame times (oldest first, on our clock) say: the
+// typical interval, then the whole span over the frames it holds, a missed
+// frame counting as two. 0 with fewer than three times.
+std::uint64_t PeriodFromFrameTimes(const std::vector<std::uint64_t>& timesNs);
 
 } // namespace platform::sdl

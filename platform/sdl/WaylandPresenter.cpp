@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <optional>
 #include <vector>
 
 #include "platform/sdl/BufferFrames.h"
@@ -36,6 +37,12 @@ constexpr std::uint64_t LatchStepNs = 1'000'000;
 constexpr int DroppedInARow = 3;
 // Pictures on time after which the latch is tried a step later again.
 constexpr int OnTimeToNarrow = 600;
+// The frame callbacks' times that lay a grid where no presentation times
+// come: how many are kept, how many make a grid, and after how many periods
+// without one the grid is no longer believed (a hidden window).
+constexpr std::size_t FrameTimesKept = 32;
+constexpr std::size_t FrameTimesForGrid = 8;
+constexpr std::uint64_t GridStalePeriods = 4;
 
 std::uint64_t Now(clockid_t clock)
 {
@@ -84,8 +91,21 @@ struct WaylandPresenter::Connection {
 
     std::vector<std::unique_ptr<Buffer>> Buffers;
     StaleAreas Stale;
-    wl_callback* Frame = nullptr; // the frame callback awaited
+    // The frame callbacks asked for and not yet come, oldest first, each
+    // with the refresh its picture was expected at (0: none).
+    struct Callback {
+        Connection* Owner = nullptr;
+        wl_callback* Handle = nullptr;
+        std::uint64_t ExpectedNs = 0;
+    };
+    std::list<Callback> Callbacks;
     std::list<Feedback> Feedbacks;
+    // The frame callbacks' own times (the compositor's frames, in
+    // milliseconds of its clock), on our clock: a grid where no presentation
+    // times come. Off for good when they do not read as that clock.
+    std::vector<std::uint64_t> FrameTimesNs;
+    bool FrameTimesUsable = true;
+    std::uint64_t FramePeriodNs = 0;
     // The compositor's grid: its last presentation time and refresh period.
     std::uint64_t PresentedNs = 0, RefreshNs = 0;
     std::uint64_t LatchNs = FirstLatchNs;
@@ -95,7 +115,65 @@ struct WaylandPresenter::Connection {
 
     ~Connection() { Destroy(); }
 
-    bool Timed() const { return Presentation && RefreshNs > 0 && PresentedNs > 0 && Dropped < DroppedInARow; }
+    bool PresentationTimed() const
+    {
+        return Presentation && RefreshNs > 0 && PresentedNs > 0 && Dropped < DroppedInARow;
+    }
+    bool FrameTimed() const
+    {
+        if (PresentationTimed() || !FrameTimesUsable || FramePeriodNs == 0 ||
+            FrameTimesNs.size() < FrameTimesForGrid)
+            return false;
+        return Now(Clock) < FrameTimesNs.back() + GridStalePeriods * FramePeriodNs;
+    }
+    bool Timed() const { return PresentationTimed() || FrameTimed(); }
+    // The grid in use: one of its refreshes and the period.
+    std::uint64_t GridNs() const { return PresentationTimed() ? PresentedNs : FrameTimesNs.back(); }
+    std::uint64_t PeriodNs() const { return PresentationTimed() ? RefreshNs : FramePeriodNs; }
+
+    // A frame callback came at the compositor's frame of timeMs.
+    void FrameDone(const Callback& c, std::uint32_t timeMs)
+    {
+        if (!FrameTimesUsable)
+            return;
+        const std::optional<std::uint64_t> frame = FrameTimeOnOurClock(Now(Clock), timeMs);
+        if (!frame) {
+            FrameTimesUsable = false;
+            FrameTimesNs.clear();
+            return;
+        }
+        const std::uint64_t at = *frame;
+        if (!FrameTimesNs.empty() && at <= FrameTimesNs.back())
+            return;
+        if (c.ExpectedNs > 0 && FramePeriodNs > 0) {
+            if (at > c.ExpectedNs + FramePeriodNs / 2 + 1'000'000)
+                Late();
+            else
+                OnTimeOnce();
+        }
+        FrameTimesNs.push_back(at);
+        if (FrameTimesNs.size() > FrameTimesKept)
+            FrameTimesNs.erase(FrameTimesNs.begin());
+        FramePeriodNs = PeriodFromFrameTimes(FrameTimesNs);
+    }
+
+    void Late()
+    {
+        if (LatchNs + LatchStepNs <= PeriodNs() / 2)
+            LatchNs += LatchStepNs;
+        OnTime = 0;
+    }
+    void OnTimeOnce()
+    {
+        // A busy compositor may have been late once; try the later moment again.
+        if (++OnTime >= OnTimeToNarrow) {
+            if (LatchNs >= FirstLatchNs + LatchStepNs)
+                LatchNs -= LatchStepNs;
+            OnTime = 0;
+        }
+    }
+
+    void AskFrame(std::uint64_t expectedNs);
 
     // Dispatches what came for our queue, waiting up to timeoutMs for more
     // (0: what has come). False when the connection has failed.
@@ -228,12 +306,12 @@ struct WaylandPresenter::Connection {
         if (Display && SDL_WasInit(SDL_INIT_VIDEO) == 0)
             Broken = true;
         if (!Broken) {
-            if (Frame)
-                wl_callback_destroy(Frame);
+            for (Callback& c : Callbacks)
+                wl_callback_destroy(c.Handle);
             for (Feedback& f : Feedbacks)
                 wp_presentation_feedback_destroy(f.Handle);
         }
-        Frame = nullptr;
+        Callbacks.clear();
         Feedbacks.clear();
         DropBuffers();
         if (!Broken) {
@@ -264,16 +342,12 @@ struct WaylandPresenter::Connection {
     void Presented(Feedback& f, std::uint64_t presentedNs, std::uint64_t refreshNs)
     {
         Dropped = 0;
-        const bool late = refreshNs > 0 && f.ExpectedNs > 0 && presentedNs > f.ExpectedNs + refreshNs / 2;
-        if (late && LatchNs + LatchStepNs <= refreshNs / 2) {
-            // It came a refresh late: hand over sooner.
-            LatchNs += LatchStepNs;
-            OnTime = 0;
-        } else if (!late && f.ExpectedNs > 0 && ++OnTime >= OnTimeToNarrow) {
-            // A busy compositor may have been late once; try the later moment again.
-            if (LatchNs >= FirstLatchNs + LatchStepNs)
-                LatchNs -= LatchStepNs;
-            OnTime = 0;
+        if (refreshNs > 0 && f.ExpectedNs > 0) {
+            // Shown a refresh late: hand over sooner.
+            if (presentedNs > f.ExpectedNs + refreshNs / 2)
+                Late();
+            else
+                OnTimeOnce();
         }
         if (presentedNs >= PresentedNs) {
             PresentedNs = presentedNs;
@@ -306,6 +380,24 @@ void WaylandPresenter::Connection::Ask(Feedback* f)
         },
     };
     wp_presentation_feedback_add_listener(f->Handle, &listener, f);
+}
+
+void WaylandPresenter::Connection::AskFrame(std::uint64_t expectedNs)
+{
+    static const wl_callback_listener done = {
+        [](void* data, wl_callback* callback, std::uint32_t timeMs) {
+            auto* c = static_cast<Callback*>(data);
+            Connection* owner = c->Owner;
+            owner->FrameDone(*c, timeMs);
+            wl_callback_destroy(callback);
+            owner->Callbacks.remove_if([c](const Callback& d) { return &d == c; });
+        },
+    };
+    Callback& c = Callbacks.emplace_back();
+    c.Owner = this;
+    c.ExpectedNs = expectedNs;
+    c.Handle = wl_surface_frame(SurfaceOnQueue);
+    wl_callback_add_listener(c.Handle, &done, &c);
 }
 
 WaylandPresenter::WaylandPresenter() = default;
@@ -398,9 +490,9 @@ void WaylandPresenter::Timing(RefreshFacts& facts)
     wl_->Pump(0);
     if (!wl_->Timed())
         return;
-    facts.PeriodUs = wl_->RefreshNs / 1000;
+    facts.PeriodUs = wl_->PeriodNs() / 1000;
     facts.NextRefreshInUs =
-        NanosecondsToDeadline(wl_->PresentedNs, wl_->RefreshNs, Now(wl_->Clock), wl_->LatchNs) / 1000;
+        NanosecondsToDeadline(wl_->GridNs(), wl_->PeriodNs(), Now(wl_->Clock), wl_->LatchNs) / 1000;
 }
 
 SDL_Rect WaylandPresenter::PictureRect() const { return wl_ ? wl_->Dest : SDL_Rect{0, 0, 0, 0}; }
@@ -442,16 +534,18 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
     }
     const std::vector<SDL_Rect>& written = buffer.Writer.Written();
     const bool timed = wl.Timed();
-    // Nothing new: the screen keeps the picture it has.
-    if (written.empty() && timed)
+    // Nothing new: the screen keeps the picture it has. Where the frame
+    // callbacks keep the grid, a commit asks for the next one all the same.
+    if (written.empty() && wl.PresentationTimed())
         return ShowResult::Shown;
     if (BeforePresent)
         BeforePresent({nullptr, buffer.Surface, &written, w, h});
-    if (!timed && wl.Frame) {
-        wl.PumpUntil([&wl] { return wl.Frame == nullptr; }, FrameWaitMs);
-        if (wl.Frame && !wl.Broken)
-            wl_callback_destroy(wl.Frame);
-        wl.Frame = nullptr;
+    if (!timed && !wl.Callbacks.empty()) {
+        wl.PumpUntil([&wl] { return wl.Callbacks.empty(); }, FrameWaitMs);
+        if (!wl.Broken)
+            for (Connection::Callback& c : wl.Callbacks)
+                wl_callback_destroy(c.Handle);
+        wl.Callbacks.clear();
     }
     if (wl.Broken) {
         SDL_SetError("the Wayland connection failed");
@@ -464,24 +558,16 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
         else
             wl_surface_damage(wl.Surface, 0, 0, INT32_MAX, INT32_MAX);
     }
-    if (!timed) {
-        static const wl_callback_listener done = {
-            [](void* data, wl_callback* callback, std::uint32_t) {
-                auto* wl = static_cast<Connection*>(data);
-                wl_callback_destroy(callback);
-                if (wl->Frame == callback)
-                    wl->Frame = nullptr;
-            },
-        };
-        wl.Frame = wl_surface_frame(wl.SurfaceOnQueue);
-        wl_callback_add_listener(wl.Frame, &done, &wl);
-    }
+    const std::uint64_t now = Now(wl.Clock);
+    const std::uint64_t expected =
+        timed ? ExpectedPresentation(wl.GridNs(), wl.PeriodNs(), now, wl.LatchNs) : 0;
+    if (!wl.PresentationTimed())
+        wl.AskFrame(wl.FrameTimed() ? expected : 0);
     if (wl.Presentation) {
-        const std::uint64_t now = Now(wl.Clock);
         Connection::Feedback& f = wl.Feedbacks.emplace_back();
         f.Owner = &wl;
         f.Handle = wp_presentation_feedback(wl.Presentation, wl.SurfaceOnQueue);
-        f.ExpectedNs = timed ? ExpectedPresentation(wl.PresentedNs, wl.RefreshNs, now, wl.LatchNs) : 0;
+        f.ExpectedNs = wl.PresentationTimed() ? expected : 0;
         wl.Ask(&f);
     }
     wl_surface_commit(wl.Surface);

@@ -85,4 +85,27 @@ TEST(RefreshDeadline, FromTheLastPresentationAndThePeriod)
     }
 }
 
+TEST(FrameTimes, OnOurClockAndThePeriodTheySay)
+{
+    using platform::sdl::FrameTimeOnOurClock;
+    const std::uint64_t now = 5'000'123'456'789; // 5,000,123 ms and a bit
+    EXPECT_EQ(FrameTimeOnOurClock(now, 5'000'120), std::optional<std::uint64_t>(5'000'120'000'000));
+    EXPECT_EQ(FrameTimeOnOurClock(now, 5'000'123), std::optional<std::uint64_t>(5'000'123'000'000));
+    // The low 32 bits of the milliseconds, across their wrap.
+    const std::uint64_t wrap = (std::uint64_t{1} << 32) * 1'000'000 + 3'000'000;
+    EXPECT_EQ(FrameTimeOnOurClock(wrap, 0xFFFFFFFEu), std::optional<std::uint64_t>(wrap - 5'000'000));
+    // Not a moment of the last second: another clock, or from the future.
+    EXPECT_FALSE(FrameTimeOnOurClock(now, 4'000'000));
+    EXPECT_FALSE(FrameTimeOnOurClock(now, 5'000'124));
+
+    // sway's 16.2 ms frames, read in whole milliseconds, one of them missed.
+    std::vector<std::uint64_t> times;
+    for (int k = 0; k < 32; ++k)
+        if (k != 20)
+            times.push_back((1'000'000'000'000 + k * 16'200'000ull) / 1'000'000 * 1'000'000);
+    const std::uint64_t period = platform::sdl::PeriodFromFrameTimes(times);
+    EXPECT_NEAR(static_cast<double>(period), 16'200'000.0, 40'000.0);
+    EXPECT_EQ(platform::sdl::PeriodFromFrameTimes({1, 2}), 0u);
+}
+
 } // namespace
