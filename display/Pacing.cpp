@@ -25,9 +25,8 @@ void FramePacer::Follow(const platform::RefreshFacts& refresh)
         gridPeriodUs_ = refresh.PeriodUs;
     }
     // A timed device that cannot say its period is paced as one that returns at once.
-    const platform::ShowPace pace = refresh.Pace == platform::ShowPace::Timed && !timed
-                                        ? platform::ShowPace::Free
-                                        : refresh.Pace;
+    const platform::ShowPace pace =
+        refresh.Pace == platform::ShowPace::Timed && !timed ? platform::ShowPace::Free : refresh.Pace;
     if (following_ && refresh.Path == path_ && pace == pace_ && rate == rateHz_)
         return;
     following_ = true;
