@@ -68,16 +68,7 @@ void FramePacer::Wait(const platform::RefreshFacts& refresh)
         // Handed over now, it would replace the picture already on its way to
         // that refresh: it waits for the next one instead.
         if (aimedUs_ != 0 && refresh < aimedUs_ + gridPeriodUs_ / 2) {
-            const std::uint64_t until = aimedUs_ + gridPeriodUs_ / 4;
-            for (int tries = 0; tries < 8; ++tries) {
-                const std::uint64_t t = clock_.Microseconds();
-                if (t >= until)
-                    break;
-                clock_.SleepMicroseconds(until - t);
-            }
-            const std::uint64_t after = clock_.Microseconds();
-            waitedUs_ = after > now ? after - now : 0;
-            presentUs_ = after;
+            SleepUntil(aimedUs_ + gridPeriodUs_ / 4, now);
             refresh = aimedUs_ + gridPeriodUs_;
         }
         aimedUs_ = refresh;
@@ -90,17 +81,21 @@ void FramePacer::Wait(const platform::RefreshFacts& refresh)
         originUs_ = now;
         return;
     }
-    const std::uint64_t target = NextRefreshBoundary(originUs_, now, rateHz_);
+    SleepUntil(NextRefreshBoundary(originUs_, now, rateHz_), now);
+}
+
+void FramePacer::SleepUntil(std::uint64_t untilUs, std::uint64_t fromUs)
+{
     // A sleep may come back early; a clock that stands still must not keep us
     // here, so give up after a few tries.
     for (int tries = 0; tries < 8; ++tries) {
         const std::uint64_t t = clock_.Microseconds();
-        if (t >= target)
+        if (t >= untilUs)
             break;
-        clock_.SleepMicroseconds(target - t);
+        clock_.SleepMicroseconds(untilUs - t);
     }
     const std::uint64_t after = clock_.Microseconds();
-    waitedUs_ = after > now ? after - now : 0;
+    waitedUs_ = after > fromUs ? after - fromUs : 0;
     presentUs_ = after;
 }
 

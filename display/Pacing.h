@@ -76,6 +76,8 @@ private:
     void Follow(const platform::RefreshFacts& refresh);
     Way Current() const;
     std::uint64_t DueUs();
+    // Wait's sleep, begun at fromUs: what it slept counts as waited.
+    void SleepUntil(std::uint64_t untilUs, std::uint64_t fromUs);
     // Timed: the first refresh of the device's grid at or after t, and the
     // refresh the next picture is for (never the one already aimed at).
     std::uint64_t TimedRefreshFrom(std::uint64_t t) const;

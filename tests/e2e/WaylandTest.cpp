@@ -101,6 +101,23 @@ protected:
         env.insert(env.end(), more.begin(), more.end());
         return std::make_unique<e2e::Child>(argv, env, true);
     }
+    // What the program under sway said of its requests (WAYLAND_DEBUG=client)
+    // over a run of that long, ended with SIGTERM; empty when it did not start.
+    std::string DebugLog(e2e::WaylandCompositor& sway, std::chrono::milliseconds run)
+    {
+        auto child = Start(sway, {"WAYLAND_DEBUG=client"});
+        if (!child)
+            return {};
+        std::string log;
+        const auto until = std::chrono::steady_clock::now() + run;
+        while (std::chrono::steady_clock::now() < until) {
+            log += child->Stderr();
+            std::this_thread::sleep_for(20ms);
+        }
+        child->Signal(SIGTERM);
+        child->Wait(5s);
+        return log + child->Stderr();
+    }
 };
 INSTANTIATE_TEST_SUITE_P(Presenters, OnEachPresenter, testing::Values("software", "opengl", "opengles2"),
                          [](const auto& info) { return std::string(info.param); });
@@ -261,17 +278,8 @@ TEST_P(CommitsUnderSway, ComeOncePerRefresh)
     for (int run = 0; run < 3; ++run) {
         e2e::WaylandCompositor sway(1280, 720);
         ASSERT_TRUE(sway.Ok()) << sway.Error();
-        auto child = Start(sway, {"WAYLAND_DEBUG=client"});
-        ASSERT_TRUE(child);
-        std::string log;
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < until) {
-            log += child->Stderr();
-            std::this_thread::sleep_for(20ms);
-        }
-        child->Signal(SIGTERM);
-        child->Wait(5s);
-        log += child->Stderr();
+        const std::string log = DebugLog(sway, 5s);
+        ASSERT_FALSE(log.empty());
         const std::vector<double> intervals = e2e::CommitIntervalsMs(log, 2000.0);
         ASSERT_GT(intervals.size(), 60u) << "too few commits";
         const auto missed =
@@ -296,17 +304,8 @@ TEST_P(CommitsUnderSway, OnlyWhatChangedIsSentInBuffersAtTheRealPixels)
 {
     e2e::WaylandCompositor sway(2400, 1800, "2");
     ASSERT_TRUE(sway.Ok()) << sway.Error();
-    auto child = Start(sway, {"WAYLAND_DEBUG=client"});
-    ASSERT_TRUE(child);
-    std::string log;
-    const auto until = std::chrono::steady_clock::now() + 4s;
-    while (std::chrono::steady_clock::now() < until) {
-        log += child->Stderr();
-        std::this_thread::sleep_for(20ms);
-    }
-    child->Signal(SIGTERM);
-    child->Wait(5s);
-    log += child->Stderr();
+    const std::string log = DebugLog(sway, 4s);
+    ASSERT_FALSE(log.empty());
     const e2e::AttachedDamage damage = e2e::AttachedDamageShares(log, 2400, 1800, 2000.0);
     ASSERT_FALSE(damage.BufferSizes.empty()) << "no shared-memory buffer";
     for (const std::string& size : damage.BufferSizes)
