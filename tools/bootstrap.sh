@@ -276,7 +276,7 @@ status=0
 # under Xvfb, the Debian package and its checks, the soak run and the same
 # under valgrind. The quick lane leaves out the soak runs (label soak) and the
 # sanitized build below.
-cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror >/dev/null
+cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror >/dev/null
 cmake --build "$here/build-test" -j"$jobs"
 if [ "$mode" = quick ]; then
     cd "$here/build-test" && exec ctest --output-on-failure -j"$jobs" -LE soak
@@ -286,7 +286,7 @@ fi
 # The unit tests and the soak run again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (the end-to-end runs and the package are left to
 # the build above).
-cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror \
+cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror \
     -DPROJECT1_SANITIZE=ON -DPROJECT1_BENCH=OFF >/dev/null
 cmake --build "$here/build-sanitize" -j"$jobs"
 (cd "$here/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -297,7 +297,7 @@ cmake --build "$here/build-sanitize" -j"$jobs"
 # drives it) and the zip's contents. The libraries are built once per machine.
 windows_started=$SECONDS
 windows_libraries
-windows_configure "$here/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror \
+windows_configure "$here/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror \
     -DPROJECT1_HOST_E2E="$here/build-test/tests/test_e2e_wine" \
     -DPROJECT1_HOST_DIBSTORE="$here/build-test/assets/project1_dibstore"
 cmake --build "$here/build-windows" -j"$jobs"
@@ -309,7 +309,7 @@ echo "The Windows part took $((SECONDS - windows_started)) s"
 # pictures) and the archive's contents. The libraries are built once per machine.
 web_started=$SECONDS
 web_libraries
-web_configure "$here/build-web" -DCMAKE_BUILD_TYPE=Release -DPROJECT1_WERROR=$werror \
+web_configure "$here/build-web" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror \
     -DPROJECT1_HOST_WEB_FRAMES="$here/build-test/tests/project1_web_frames" \
     -DPROJECT1_HOST_DIBSTORE="$here/build-test/assets/project1_dibstore"
 cmake --build "$here/build-web" -j"$jobs"

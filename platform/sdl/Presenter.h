@@ -13,10 +13,21 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/sdl/PixelRect.h"
-#include "platform/sdl/PresenterChoice.h"
+#include "platform/present/PixelRect.h"
+#include "platform/present/PresenterChoice.h"
 
 namespace platform::sdl {
+
+// The SDL-free pieces the presenters are made of, by their short names here.
+using present::ChoosePresenter;
+using present::ClipTo;
+using present::CpuTarget;
+using present::CpuTargetFor;
+using present::IsGlDriver;
+using present::PixelRect;
+using present::PresenterChoice;
+using present::PresenterKind;
+using present::RendererStrings;
 
 enum class ShowResult {
     Shown,

@@ -24,13 +24,15 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/sdl/ChangeFinder.h"
+#include "platform/present/ChangeFinder.h"
+#include "platform/present/PresenterChoice.h"
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/Presenter.h"
-#include "platform/sdl/PresenterChoice.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace platform::sdl {
+
+using present::ChangeFinder;
 
 class SdlDisplay : public IDisplayDevice {
 public:

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #ifdef _WIN32
-#include "platform/sdl/Direct3DProbe.h"
+#include "platform/sdl/windows/Direct3DProbe.h"
 #endif
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlDisplay.h"
@@ -111,7 +111,7 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
 #if defined(__EMSCRIPTEN__)
     // In a browser the picture goes onto the canvas's own pixels, with no GL:
     // a GL window would take the canvas for WebGL.
-    const auto probe = [](std::string_view) { return std::optional<GlStrings>(); };
+    const auto probe = [](std::string_view) { return std::optional<RendererStrings>(); };
     const bool surfaceNeedsGl = false;
     renderHint = nullptr;
 #elif defined(_WIN32)

@@ -24,10 +24,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl/PixelRect.h"
-#include "platform/sdl/SharpScale.h"
+#include "platform/present/PixelRect.h"
+#include "platform/present/SharpScaler.h"
 
 namespace platform::sdl {
+
+using present::ClipTo;
+using present::PixelRect;
+using present::SharpScaler;
 
 class SurfaceWriter {
 public:

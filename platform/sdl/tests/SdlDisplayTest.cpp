@@ -98,12 +98,13 @@ TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
 TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
 {
     // The dummy driver has no GL: the same picture through the CPU presenter.
-    platform::sdl::SdlDisplay gpu([this] { return window_; }, {platform::sdl::PresenterKind::Gpu, "opengl"});
+    platform::sdl::SdlDisplay gpu([this] { return window_; },
+                                  {platform::present::PresenterKind::Gpu, "opengl"});
     ASSERT_EQ(gpu.Open(), platform::OpenResult::Ok);
     ASSERT_TRUE(gpu.SetMode({desktopWidth_ / 2, desktopHeight_ / 2, 16}));
     ASSERT_TRUE(gpu.MakeScreen());
-    EXPECT_EQ(gpu.Choice().Kind, platform::sdl::PresenterKind::Gpu);
-    EXPECT_EQ(gpu.ActivePresenter(), platform::sdl::PresenterKind::Cpu);
+    EXPECT_EQ(gpu.Choice().Kind, platform::present::PresenterKind::Gpu);
+    EXPECT_EQ(gpu.ActivePresenter(), platform::present::PresenterKind::Cpu);
     EXPECT_EQ(gpu.Refresh().Pace, platform::ShowPace::Free) << "the CPU presenter asks for no vsync";
     // A presenter made anew is another way to the screen: measured afresh.
     const std::uint32_t path = gpu.Refresh().Path;

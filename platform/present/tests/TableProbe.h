@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdl/PresenterChoice.h"
+#include "platform/present/PresenterChoice.h"
 
-namespace platform::sdl::test {
+namespace platform::present::test {
 
 struct TableProbe {
-    std::map<std::string, GlStrings> Answers;
+    std::map<std::string, RendererStrings> Answers;
     std::vector<std::string> Asked;
-    std::optional<GlStrings> operator()(std::string_view driver)
+    std::optional<RendererStrings> operator()(std::string_view driver)
     {
         Asked.emplace_back(driver);
         const auto found = Answers.find(std::string(driver));
@@ -25,4 +25,4 @@ struct TableProbe {
     }
 };
 
-} // namespace platform::sdl::test
+} // namespace platform::present::test

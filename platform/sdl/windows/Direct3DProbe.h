@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/sdl/PresenterChoice.h"
+#include "platform/present/PresenterChoice.h"
 
 namespace platform::sdl {
 
@@ -16,6 +16,6 @@ namespace platform::sdl {
 // vendor id ("0x1414"). Under Wine, whose Direct3D runs on the host's GL
 // and names a made-up adapter, the strings of Wine's opengl renderer instead.
 // Nothing when the driver cannot be started.
-std::optional<GlStrings> ProbeDirect3D(std::string_view driver);
+std::optional<present::RendererStrings> ProbeDirect3D(std::string_view driver);
 
 } // namespace platform::sdl

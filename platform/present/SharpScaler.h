@@ -1,26 +1,26 @@
 #pragma once
-// The scaling of the logical screen onto the real one, in RGB565, for the SDL
-// display's present: at a whole-number scale every pixel becomes a block
-// (nearest neighbour); otherwise the result is that of enlarging by the next
-// whole multiple with nearest neighbour and then reducing linearly, so that
-// only the pixels on a block's edge are mixed and the picture stays sharp.
-// Made by SdlDisplay whenever the picture's place on the screen changes; its
-// Scale runs on every present at a scale other than 1:1.
+// The scaling of the logical screen onto the real one, for the CPU
+// presenter: at a whole-number scale every pixel becomes a block (nearest
+// neighbour); otherwise the result is that of enlarging by the next whole
+// multiple with nearest neighbour and then reducing linearly, so that only
+// the pixels on a block's edge are mixed and the picture stays sharp.
 //
-// A presenter that sends only what changed asks Cover for the output
-// rectangle a changed source rectangle reaches (a source pixel on a block's
-// edge is mixed into its neighbours' output) and ScaleRect for those output
-// pixels alone: they come out exactly as a whole Scale gives them. The output
-// is RGB565, or XRGB8888 with each channel widened as SDL_ConvertPixels
-// widens it (ExpandToXrgb8888).
+// Made by SurfaceWriter whenever the picture's size or its rectangle in the
+// output changes. On every shown picture it asks Cover for the output
+// rectangle each changed source rectangle reaches (a source pixel on a
+// block's edge is mixed into its neighbours' output) and ScaleRect for those
+// output pixels alone: they come out exactly as a whole Scale gives them
+// (Scale itself is for the tests and the benchmarks). The output is RGB565,
+// or XRGB8888 with each channel widened as SDL_ConvertPixels widens it
+// (WidenRgb565AsSdl).
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/PixelRect.h"
+#include "platform/present/PixelRect.h"
 
-namespace platform::sdl {
+namespace platform::present {
 
 class SharpScaler {
 public:
@@ -105,8 +105,4 @@ private:
     std::vector<std::uint16_t> mixedRow_; // an output row mixed down, before it is widened
 };
 
-// n RGB565 pixels as XRGB8888: red and blue v*255/31 rounded down, green as
-// SDL 2's own table (4v, plus one from 24 and two from 48), the top byte 0xFF.
-void ExpandToXrgb8888(const std::uint16_t* in, std::uint32_t* out, std::size_t n);
-
-} // namespace platform::sdl
+} // namespace platform::present

@@ -1,19 +1,19 @@
 // The present's scaling of the logical screen: blocks at whole scales, sharp
 // edges otherwise.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/sdl/SharpScale.h"
+#include "platform/present/Rgb565.h"
+#include "platform/present/SharpScaler.h"
 
 namespace {
 
-using platform::sdl::PixelRect;
-using platform::sdl::SharpScaler;
+using platform::present::PixelRect;
+using platform::present::SharpScaler;
 
 std::vector<std::uint16_t> Scaled(const std::vector<std::uint16_t>& source, int w, int h, int ow, int oh)
 {
@@ -131,32 +131,6 @@ TEST(SharpScaler, EveryPixelIsItsTapsMixedAcrossThenDown)
     }
 }
 
-std::vector<std::uint32_t> Expanded(const std::vector<std::uint16_t>& in)
-{
-    std::vector<std::uint32_t> out(in.size());
-    platform::sdl::ExpandToXrgb8888(in.data(), out.data(), in.size());
-    return out;
-}
-
-TEST(SharpScaler, WideningEqualsSdlsOwnConversion)
-{
-    std::vector<std::uint16_t> every(65536);
-    for (std::size_t i = 0; i < every.size(); ++i)
-        every[i] = static_cast<std::uint16_t>(i);
-    std::vector<std::uint32_t> sdl(every.size());
-    ASSERT_EQ(SDL_ConvertPixels(65536, 1, SDL_PIXELFORMAT_RGB565, every.data(), 65536 * 2,
-                                SDL_PIXELFORMAT_XRGB8888, sdl.data(), 65536 * 4),
-              0)
-        << SDL_GetError();
-    const auto ours = Expanded(every); // in runs of lanes
-    for (std::size_t i = 0; i < every.size(); ++i) {
-        std::uint32_t one = 0; // one at a time: the code after the last run
-        platform::sdl::ExpandToXrgb8888(&every[i], &one, 1);
-        ASSERT_EQ(ours[i], sdl[i]) << std::hex << i;
-        ASSERT_EQ(one, sdl[i]) << std::hex << i;
-    }
-}
-
 TEST(SharpScaler, CoverIsWhereAChangeReaches)
 {
     // 1:1 and whole scales: the rectangle itself, or its blocks.
@@ -241,7 +215,7 @@ TEST(SharpScaler, PartialEqualsWhole)
                 const std::size_t from = static_cast<std::size_t>(y) * z.OW + cover.X;
                 const std::size_t to = static_cast<std::size_t>(y) * pitch + cover.X;
                 std::copy_n(afterOut.begin() + from, cover.Width, expected.begin() + to);
-                platform::sdl::ExpandToXrgb8888(&afterOut[from], &expected32[to], cover.Width);
+                platform::present::WidenRgb565AsSdl(&afterOut[from], &expected32[to], cover.Width);
             }
             scaler.ScaleRect(after.data(), z.W, cover, out.data(), pitch);
             scaler.ScaleRect(after.data(), z.W, cover, out32.data(), pitch);

@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/PixelRect.h"
+#include "platform/present/PixelRect.h"
 
-namespace platform::sdl {
+namespace platform::present {
 
 class ChangeFinder {
 public:
@@ -67,4 +67,4 @@ private:
     std::vector<PixelRect> rects_;
 };
 
-} // namespace platform::sdl
+} // namespace platform::present

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/ChangeFinder.h"
+#include "platform/present/ChangeFinder.h"
 
 namespace {
 
-using platform::sdl::ChangeFinder;
-using platform::sdl::PixelRect;
+using platform::present::ChangeFinder;
+using platform::present::PixelRect;
 
 struct Picture {
     int Width, Height;

@@ -1,10 +1,10 @@
-#include "platform/sdl/ChangeFinder.h"
+#include "platform/present/ChangeFinder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-namespace platform::sdl {
+namespace platform::present {
 
 namespace {
 
@@ -134,4 +134,4 @@ void ChangeFinder::Report()
     }
 }
 
-} // namespace platform::sdl
+} // namespace platform::present

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/PresenterChoice.h"
-#include "platform/sdl/tests/TableProbe.h"
+#include "platform/present/PresenterChoice.h"
+#include "platform/present/tests/TableProbe.h"
 
 namespace {
 
-using platform::sdl::ChoosePresenter;
-using platform::sdl::GlStrings;
-using platform::sdl::IsSoftwareRasteriser;
-using platform::sdl::PresenterKind;
+using platform::present::ChoosePresenter;
+using platform::present::IsSoftwareRasteriser;
+using platform::present::PresenterKind;
+using platform::present::RendererStrings;
 
 TEST(PresenterChoice, RendererStringsOfSoftwareRasterisersAndOfHardware)
 {
@@ -41,10 +41,10 @@ TEST(PresenterChoice, RendererStringsOfSoftwareRasterisersAndOfHardware)
         EXPECT_EQ(IsSoftwareRasteriser(c.Renderer, c.Vendor), c.Software) << c.Renderer << " / " << c.Vendor;
 }
 
-using Probe = platform::sdl::test::TableProbe;
+using Probe = platform::present::test::TableProbe;
 
-const GlStrings Llvmpipe{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa"};
-const GlStrings Radeon{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)", "AMD"};
+const RendererStrings Llvmpipe{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa"};
+const RendererStrings Radeon{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)", "AMD"};
 
 TEST(PresenterChoice, TheUsersRenderDriverComesFirstAndIsNotProbed)
 {
@@ -74,7 +74,7 @@ TEST(PresenterChoice, WindowlessDriversTakeTheCpuPresenterWithoutAProbe)
 TEST(PresenterChoice, TheProbedRendererDecides)
 {
     struct Case {
-        std::map<std::string, GlStrings> Answers;
+        std::map<std::string, RendererStrings> Answers;
         const char* Hint;
         PresenterKind Kind;
         const char* Driver;

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "platform/sdl/GpuPresenter.h"
-#include "platform/sdl/Rgb565.h"
+#include "platform/present/GpuTarget.h"
+#include "platform/present/Rgb565.h"
 
 namespace {
 
-using platform::sdl::GpuTargetPixelBudget;
-using platform::sdl::IntermediateScale;
+using platform::present::GpuTargetPixelBudget;
+using platform::present::IntermediateScale;
 
 TEST(GpuPath, TheIntermediateTargetIsTheNextWholeMultipleWithinTheLimits)
 {
@@ -44,8 +44,10 @@ TEST(GpuPath, WideningRepeatsTheTopBitsAndNarrowsBackToTheSamePixel)
         all[i] = static_cast<std::uint16_t>(i);
     std::vector<std::uint32_t> xrgb(65536 + 256, 0), xbgr(65536, 0);
     // 256 x 256, into rows one texel wider than needed.
-    platform::sdl::WidenRgb565(all.data(), 256, 256, 256, xrgb.data(), 257, platform::sdl::Texel32::Xrgb);
-    platform::sdl::WidenRgb565(all.data(), 256, 256, 256, xbgr.data(), 256, platform::sdl::Texel32::Xbgr);
+    platform::present::WidenRgb565RepeatingBits(all.data(), 256, 256, 256, xrgb.data(), 257,
+                                                platform::present::TexelOrder::Xrgb);
+    platform::present::WidenRgb565RepeatingBits(all.data(), 256, 256, 256, xbgr.data(), 256,
+                                                platform::present::TexelOrder::Xbgr);
     EXPECT_EQ(xrgb[0], 0xFF000000u);
     EXPECT_EQ(xrgb[257 * 255 + 255], 0xFFFFFFFFu);
     EXPECT_EQ(xrgb[256], 0u) << "the row's spare texel is left alone";

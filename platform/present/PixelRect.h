@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace platform::sdl {
+namespace platform::present {
 
 struct PixelRect {
     int X = 0, Y = 0, Width = 0, Height = 0;
@@ -29,4 +29,4 @@ inline PixelRect ClipTo(const PixelRect& r, int width, int height)
             static_cast<int>(bottom - top)};
 }
 
-} // namespace platform::sdl
+} // namespace platform::present

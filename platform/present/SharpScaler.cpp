@@ -1,4 +1,4 @@
-#include "platform/sdl/SharpScale.h"
+#include "platform/present/SharpScaler.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,25 +6,12 @@
 #include <cstring>
 #include <iterator>
 
-namespace platform::sdl {
+#include "platform/present/Lanes.h"
+#include "platform/present/Rgb565.h"
+
+namespace platform::present {
 
 namespace {
-
-// Eight pixels at a time, through the vector extensions of GCC and Clang (the
-// compiler uses whatever vector unit the target has, or plain code).
-using Lanes = std::uint16_t __attribute__((vector_size(16)));
-constexpr std::size_t LaneCount = sizeof(Lanes) / sizeof(std::uint16_t);
-
-inline Lanes Load(const std::uint16_t* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void Store(std::uint16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
-// Four XRGB8888 pixels, as eight 16-bit halves (low half first).
-inline void Store(std::uint32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
 // floor((a * (32 - w) + b * w) / 32) for one channel, with one multiply. The
 // true total fits in 16 bits, so it comes out right in 16-bit lanes that wrap
@@ -284,7 +271,7 @@ void SharpScaler::ScaleInto(const std::uint16_t* source, int sourcePitch, const 
             if constexpr (sizeof(Pixel) == 2)
                 std::memcpy(line, from, static_cast<std::size_t>(r.Width) * sizeof *line);
             else
-                ExpandToXrgb8888(from, line, static_cast<std::size_t>(r.Width));
+                WidenRgb565AsSdl(from, line, static_cast<std::size_t>(r.Width));
         }
         return;
     }
@@ -309,33 +296,9 @@ void SharpScaler::ScaleInto(const std::uint16_t* source, int sourcePitch, const 
                 MixRows(a, b, static_cast<std::uint16_t>(t.Weight), mixedRow_.data(), n);
                 a = mixedRow_.data();
             }
-            ExpandToXrgb8888(a, line, n);
+            WidenRgb565AsSdl(a, line, n);
         }
     }
 }
 
-void ExpandToXrgb8888(const std::uint16_t* in, std::uint32_t* out, std::size_t n)
-{
-    // In 16-bit lanes: red and blue by (v*1053)>>7, green by 4v + (v*43)>>10;
-    // then the low and high halves of each pixel are interleaved.
-    static_assert(std::endian::native == std::endian::little);
-    std::size_t j = 0;
-    for (; j + LaneCount <= n; j += LaneCount) {
-        const Lanes p = Load(in + j);
-        const Lanes r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        const Lanes red = (r * 1053) >> 7, blue = (b * 1053) >> 7;
-        const Lanes green = (g << 2) + ((g * 43) >> 10);
-        const Lanes low = static_cast<Lanes>((green << 8) | blue);
-        const Lanes high = static_cast<Lanes>(red | 0xFF00);
-        Store(out + j, __builtin_shufflevector(low, high, 0, 8, 1, 9, 2, 10, 3, 11));
-        Store(out + j + LaneCount / 2, __builtin_shufflevector(low, high, 4, 12, 5, 13, 6, 14, 7, 15));
-    }
-    for (; j < n; ++j) {
-        const std::uint32_t p = in[j];
-        const std::uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        out[j] =
-            0xFF000000u | ((r * 1053) >> 7) << 16 | ((g << 2) + ((g * 43) >> 10)) << 8 | ((b * 1053) >> 7);
-    }
-}
-
-} // namespace platform::sdl
+} // namespace platform::present

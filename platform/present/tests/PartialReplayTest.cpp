@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "app/FormRig.h"
-#include "platform/sdl/ChangeFinder.h"
-#include "platform/sdl/SharpScale.h"
+#include "platform/present/ChangeFinder.h"
+#include "platform/present/Rgb565.h"
+#include "platform/present/SharpScaler.h"
 
 namespace {
 
 using apptest::FormRig;
-using platform::sdl::ChangeFinder;
-using platform::sdl::PixelRect;
-using platform::sdl::SharpScaler;
+using platform::present::ChangeFinder;
+using platform::present::PixelRect;
+using platform::present::SharpScaler;
 using Picture = platform::fake::FakeDisplay::Picture;
 
 // Standing, straight ahead and off the top edge, a circle turning right, back
@@ -78,7 +79,7 @@ TEST(PartialReplay, ChangedRectanglesKeepTheOutputEqualToAWholeScale)
                     scaledAfterFirst += static_cast<long long>(cover.Width) * cover.Height;
             }
             whole.Scale(frame, 800, expected.data(), ow);
-            platform::sdl::ExpandToXrgb8888(expected.data(), expected32.data(), count);
+            platform::present::WidenRgb565AsSdl(expected.data(), expected32.data(), count);
             const auto at = std::mismatch(kept.begin(), kept.end(), expected.begin()).first - kept.begin();
             ASSERT_EQ(at, static_cast<std::ptrdiff_t>(count))
                 << size << ", frame " << n + 1 << ": RGB565 differs at " << at % ow << "," << at / ow;

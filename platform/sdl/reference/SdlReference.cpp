@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlReference.h"
+#include "platform/sdl/reference/SdlReference.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -1,9 +1,9 @@
-#include "platform/sdl/PresenterChoice.h"
+#include "platform/present/PresenterChoice.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace platform::sdl {
+namespace platform::present {
 
 namespace {
 
@@ -51,8 +51,9 @@ bool IsGlDriver(std::string_view driver)
     return SameText(driver, "opengl") || SameText(driver, "opengles2");
 }
 
-PresenterChoice ChoosePresenter(std::string_view renderDriverHint, std::string_view videoDriver,
-                                const std::function<std::optional<GlStrings>(std::string_view driver)>& probe)
+PresenterChoice ChoosePresenter(
+    std::string_view renderDriverHint, std::string_view videoDriver,
+    const std::function<std::optional<RendererStrings>(std::string_view driver)>& probe)
 {
     if (SameText(renderDriverHint, "software"))
         return {PresenterKind::Cpu, {}};
@@ -64,7 +65,7 @@ PresenterChoice ChoosePresenter(std::string_view renderDriverHint, std::string_v
     if (!probe)
         return {PresenterKind::Cpu, {}};
     for (const std::string_view driver : GpuDrivers) {
-        const std::optional<GlStrings> strings = probe(driver);
+        const std::optional<RendererStrings> strings = probe(driver);
         if (!strings)
             continue;
         if (IsSoftwareRasteriser(strings->Renderer, strings->Vendor))
@@ -74,4 +75,4 @@ PresenterChoice ChoosePresenter(std::string_view renderDriverHint, std::string_v
     return {PresenterKind::Cpu, {}};
 }
 
-} // namespace platform::sdl
+} // namespace platform::present

@@ -1,4 +1,4 @@
-#include "platform/sdl/Direct3DProbe.h"
+#include "platform/sdl/windows/Direct3DProbe.h"
 
 // Built for Windows only (platform/CMakeLists.txt).
 #ifdef _WIN32
@@ -21,6 +21,8 @@
 
 namespace platform::sdl {
 
+using present::RendererStrings;
+
 namespace {
 
 std::string Utf8(const wchar_t* text)
@@ -41,19 +43,19 @@ std::string VendorId(unsigned id)
     return text;
 }
 
-std::optional<GlStrings> Direct3D11Adapter(SDL_Renderer* renderer)
+std::optional<RendererStrings> Direct3D11Adapter(SDL_Renderer* renderer)
 {
     ID3D11Device* device = SDL_RenderGetD3D11Device(renderer); // a reference of ours
     if (!device)
         return std::nullopt;
-    std::optional<GlStrings> strings;
+    std::optional<RendererStrings> strings;
     IDXGIDevice* dxgi = nullptr;
     if (SUCCEEDED(device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgi)))) {
         IDXGIAdapter* adapter = nullptr;
         if (SUCCEEDED(dxgi->GetAdapter(&adapter))) {
             DXGI_ADAPTER_DESC desc{};
             if (SUCCEEDED(adapter->GetDesc(&desc)))
-                strings = GlStrings{Utf8(desc.Description), VendorId(desc.VendorId)};
+                strings = RendererStrings{Utf8(desc.Description), VendorId(desc.VendorId)};
             adapter->Release();
         }
         dxgi->Release();
@@ -62,19 +64,19 @@ std::optional<GlStrings> Direct3D11Adapter(SDL_Renderer* renderer)
     return strings;
 }
 
-std::optional<GlStrings> Direct3D9Adapter(SDL_Renderer* renderer)
+std::optional<RendererStrings> Direct3D9Adapter(SDL_Renderer* renderer)
 {
     IDirect3DDevice9* device = SDL_RenderGetD3D9Device(renderer); // a reference of ours
     if (!device)
         return std::nullopt;
-    std::optional<GlStrings> strings;
+    std::optional<RendererStrings> strings;
     IDirect3D9* d3d = nullptr;
     if (SUCCEEDED(device->GetDirect3D(&d3d))) {
         D3DADAPTER_IDENTIFIER9 id{};
         D3DDEVICE_CREATION_PARAMETERS made{};
         if (SUCCEEDED(device->GetCreationParameters(&made)) &&
             SUCCEEDED(d3d->GetAdapterIdentifier(made.AdapterOrdinal, 0, &id)))
-            strings = GlStrings{id.Description, VendorId(id.VendorId)};
+            strings = RendererStrings{id.Description, VendorId(id.VendorId)};
         d3d->Release();
     }
     device->Release();
@@ -90,7 +92,7 @@ bool UnderWine()
 
 } // namespace
 
-std::optional<GlStrings> ProbeDirect3D(std::string_view driver)
+std::optional<RendererStrings> ProbeDirect3D(std::string_view driver)
 {
     const bool eleven = driver == "direct3d11";
     if (!eleven && driver != "direct3d")
@@ -106,7 +108,7 @@ std::optional<GlStrings> ProbeDirect3D(std::string_view driver)
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
     if (!window)
         return std::nullopt;
-    std::optional<GlStrings> strings;
+    std::optional<RendererStrings> strings;
     if (SDL_Renderer* renderer = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED)) {
         strings = eleven ? Direct3D11Adapter(renderer) : Direct3D9Adapter(renderer);
         SDL_DestroyRenderer(renderer);

@@ -3,18 +3,19 @@
 // before the window exists (a GL renderer needs a window made for GL).
 // SdlPlatform calls ChoosePresenter when SDL has started; SdlDisplay builds
 // the presenter chosen and falls back to the processor's own path when a GPU
-// step fails. Plain functions: the probe of the GL renderer is handed in.
+// step fails. Plain functions: the probe of the accelerated renderers (GL,
+// and Direct3D on Windows) is handed in.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace platform::sdl {
+namespace platform::present {
 
 enum class PresenterKind {
     Cpu, // our own scaling straight into the window's own surface
-    Gpu, // an accelerated renderer scales, presents wait for the vertical blank
+    Gpu, // an accelerated renderer (GL, or Direct3D on Windows) scales, vsync asked for
 };
 
 struct PresenterChoice {
@@ -23,9 +24,10 @@ struct PresenterChoice {
     std::string Driver;
 };
 
-// What a renderer says it is: GL_RENDERER and GL_VENDOR of a GL renderer; for
-// Direct3D (Windows) the adapter's description and its PCI vendor id.
-struct GlStrings {
+// What an accelerated renderer says it runs on: GL_RENDERER and GL_VENDOR of
+// a GL renderer; for Direct3D (Windows) the adapter's description and its PCI
+// vendor id.
+struct RendererStrings {
     std::string Renderer;
     std::string Vendor;
 };
@@ -66,6 +68,6 @@ bool IsGlDriver(std::string_view driver);
 // probe returns nothing when that driver cannot be started.
 PresenterChoice ChoosePresenter(
     std::string_view renderDriverHint, std::string_view videoDriver,
-    const std::function<std::optional<GlStrings>(std::string_view driver)>& probe);
+    const std::function<std::optional<RendererStrings>(std::string_view driver)>& probe);
 
-} // namespace platform::sdl
+} // namespace platform::present
