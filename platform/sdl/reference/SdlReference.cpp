@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cstring>
+#include <memory>
 
 #include "assets/Assets.h"
 #include "platform/sdl/SdlDisplay.h"
@@ -14,9 +15,34 @@ namespace {
 constexpr int Width = 800;
 constexpr int Height = 600;
 
-SDL_Surface* SurfaceOf(const std::uint16_t* pixels, int width, int height)
+// SDL's objects, each freed by its own function when it goes.
+template <auto Free>
+struct Freer {
+    template <class T>
+    void operator()(T* p) const
+    {
+        Free(p);
+    }
+};
+using Surface = std::unique_ptr<SDL_Surface, Freer<SDL_FreeSurface>>;
+using Renderer = std::unique_ptr<SDL_Renderer, Freer<SDL_DestroyRenderer>>;
+using Texture = std::unique_ptr<SDL_Texture, Freer<SDL_DestroyTexture>>;
+using Window = std::unique_ptr<SDL_Window, Freer<SDL_DestroyWindow>>;
+using Font = std::unique_ptr<TTF_Font, Freer<TTF_CloseFont>>;
+
+// SDL2_ttf started, and stopped again when this goes.
+struct TtfSession {
+    bool Started = TTF_Init() == 0;
+    ~TtfSession()
+    {
+        if (Started)
+            TTF_Quit();
+    }
+};
+
+Surface SurfaceOf(const std::uint16_t* pixels, int width, int height)
 {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, SDL_PIXELFORMAT_RGB565);
+    Surface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, SDL_PIXELFORMAT_RGB565));
     if (!surface)
         return nullptr;
     for (int y = 0; y < height; ++y)
@@ -27,36 +53,18 @@ SDL_Surface* SurfaceOf(const std::uint16_t* pixels, int width, int height)
 } // namespace
 
 struct SdlSoftwareFrame::State {
-    SDL_Surface* target = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* back = nullptr;
-    SDL_Texture* tank = nullptr;
-    TTF_Font* font = nullptr;
-    SDL_Texture* texts[2] = {nullptr, nullptr};
+    // Declared in the order they are made, so that they go in the reverse.
+    TtfSession ttf;
+    Font font;
+    Surface target;
+    Renderer renderer;
+    Texture back;
+    Texture tank;
+    Texture texts[2];
     SDL_Rect textRects[2]{};
     SDL_Rect tankRect{};
     double degrees = 0;
-    bool ttf = false;
     bool ok = false;
-
-    ~State()
-    {
-        for (SDL_Texture* t : texts)
-            if (t)
-                SDL_DestroyTexture(t);
-        if (tank)
-            SDL_DestroyTexture(tank);
-        if (back)
-            SDL_DestroyTexture(back);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (target)
-            SDL_FreeSurface(target);
-        if (font)
-            TTF_CloseFont(font);
-        if (ttf)
-            TTF_Quit();
-    }
 };
 
 static const char* const kTexts[2] = {"41", "fps:60"};
@@ -66,24 +74,22 @@ SdlSoftwareFrame::SdlSoftwareFrame(const std::uint16_t* back, const std::uint16_
     : state_(std::make_unique<State>())
 {
     State& s = *state_;
-    if (TTF_Init() != 0)
+    if (!s.ttf.Started)
         return;
-    s.ttf = true;
-    s.target = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 16, SDL_PIXELFORMAT_RGB565);
-    s.renderer = s.target ? SDL_CreateSoftwareRenderer(s.target) : nullptr;
+    s.target.reset(SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 16, SDL_PIXELFORMAT_RGB565));
+    if (s.target)
+        s.renderer.reset(SDL_CreateSoftwareRenderer(s.target.get()));
     if (!s.renderer)
         return;
-    SDL_Surface* backSurface = SurfaceOf(back, Width, Height);
-    SDL_Surface* tankSurface = SurfaceOf(tank, tankWidth, tankHeight);
+    const Surface backSurface = SurfaceOf(back, Width, Height);
+    const Surface tankSurface = SurfaceOf(tank, tankWidth, tankHeight);
     if (backSurface && tankSurface) {
-        SDL_SetColorKey(tankSurface, SDL_TRUE, key);
-        s.back = SDL_CreateTextureFromSurface(s.renderer, backSurface);
-        s.tank = SDL_CreateTextureFromSurface(s.renderer, tankSurface);
+        SDL_SetColorKey(tankSurface.get(), SDL_TRUE, key);
+        s.back.reset(SDL_CreateTextureFromSurface(s.renderer.get(), backSurface.get()));
+        s.tank.reset(SDL_CreateTextureFromSurface(s.renderer.get(), tankSurface.get()));
     }
-    SDL_FreeSurface(backSurface);
-    SDL_FreeSurface(tankSurface);
     const auto data = assets::Font();
-    s.font = TTF_OpenFontRW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1, 13);
+    s.font.reset(TTF_OpenFontRW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1, 13));
     if (!s.back || !s.tank || !s.font)
         return;
     s.tankRect = {400 - tankWidth / 2, 300 - tankHeight / 2, tankWidth, tankHeight};
@@ -91,12 +97,11 @@ SdlSoftwareFrame::SdlSoftwareFrame(const std::uint16_t* back, const std::uint16_
     // The texts are made once, as a careful SDL program would.
     const SDL_Point at[2] = {{250, 570}, {50, 570}};
     for (int i = 0; i < 2; ++i) {
-        SDL_Surface* t = TTF_RenderUTF8_Solid(s.font, kTexts[i], SDL_Color{255, 255, 255, 255});
+        const Surface t(TTF_RenderUTF8_Solid(s.font.get(), kTexts[i], SDL_Color{255, 255, 255, 255}));
         if (!t)
             return;
-        s.texts[i] = SDL_CreateTextureFromSurface(s.renderer, t);
+        s.texts[i].reset(SDL_CreateTextureFromSurface(s.renderer.get(), t.get()));
         s.textRects[i] = {at[i].x, at[i].y, t->w, t->h};
-        SDL_FreeSurface(t);
         if (!s.texts[i])
             return;
     }
@@ -115,46 +120,38 @@ void SdlSoftwareFrame::Frame(Texts texts)
     if (texts == Texts::RenderedEachFrame) {
         // As many SDL programs do: the texts rendered and made into textures anew.
         for (int i = 0; i < 2; ++i) {
-            SDL_Surface* t = TTF_RenderUTF8_Solid(s.font, kTexts[i], SDL_Color{255, 255, 255, 255});
-            SDL_DestroyTexture(s.texts[i]);
-            s.texts[i] = SDL_CreateTextureFromSurface(s.renderer, t);
-            SDL_FreeSurface(t);
+            const Surface t(TTF_RenderUTF8_Solid(s.font.get(), kTexts[i], SDL_Color{255, 255, 255, 255}));
+            s.texts[i].reset();
+            s.texts[i].reset(SDL_CreateTextureFromSurface(s.renderer.get(), t.get()));
         }
     }
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    SDL_RenderCopy(s.renderer, s.back, nullptr, nullptr);
-    SDL_RenderCopyEx(s.renderer, s.tank, nullptr, &s.tankRect, s.degrees, nullptr, SDL_FLIP_NONE);
+    SDL_Renderer* r = s.renderer.get();
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, s.back.get(), nullptr, nullptr);
+    SDL_RenderCopyEx(r, s.tank.get(), nullptr, &s.tankRect, s.degrees, nullptr, SDL_FLIP_NONE);
     for (int i = 0; i < 2; ++i)
-        SDL_RenderCopy(s.renderer, s.texts[i], nullptr, &s.textRects[i]);
-    SDL_RenderFlush(s.renderer);
+        SDL_RenderCopy(r, s.texts[i].get(), nullptr, &s.textRects[i]);
+    SDL_RenderFlush(r);
 }
 
 struct SdlBarePresent::State {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    Window window;
+    Renderer renderer;
+    Texture texture;
     int width = 0;
-    ~State()
-    {
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (window)
-            SDL_DestroyWindow(window);
-    }
 };
 
 SdlBarePresent::SdlBarePresent(int width, int height) : state_(std::make_unique<State>())
 {
     State& s = *state_;
     s.width = width;
-    s.window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_SHOWN);
-    s.renderer = s.window ? SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    s.texture = s.renderer ? SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565,
-                                               SDL_TEXTUREACCESS_STREAMING, width, height)
-                           : nullptr;
+    s.window.reset(SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_SHOWN));
+    if (s.window)
+        s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (s.renderer)
+        s.texture.reset(SDL_CreateTexture(s.renderer.get(), SDL_PIXELFORMAT_RGB565,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height));
 }
 
 SdlBarePresent::~SdlBarePresent() = default;
@@ -166,27 +163,18 @@ void SdlBarePresent::Show(const std::uint16_t* pixels)
     State& s = *state_;
     if (!s.texture)
         return;
-    SDL_UpdateTexture(s.texture, nullptr, pixels, s.width * 2);
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-    SDL_RenderPresent(s.renderer);
+    SDL_UpdateTexture(s.texture.get(), nullptr, pixels, s.width * 2);
+    SDL_RenderCopy(s.renderer.get(), s.texture.get(), nullptr, nullptr);
+    SDL_RenderPresent(s.renderer.get());
 }
 
 struct SdlShowWay::State {
-    SDL_Window* window = nullptr;
+    // The display and the usual way's texture go before the window.
+    Window window;
+    Renderer renderer;
+    Texture texture;
     std::unique_ptr<SdlDisplay> display;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     bool ok = false;
-    ~State()
-    {
-        display.reset();
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (window)
-            SDL_DestroyWindow(window);
-    }
 };
 
 SdlShowWay::SdlShowWay(ShowWay way) : state_(std::make_unique<State>())
@@ -195,22 +183,22 @@ SdlShowWay::SdlShowWay(ShowWay way) : state_(std::make_unique<State>())
     SDL_Rect bounds{0, 0, Width, Height};
     SDL_GetDisplayBounds(0, &bounds);
     const Uint32 gl = way == ShowWay::CpuPresenter ? 0 : SDL_WINDOW_OPENGL;
-    s.window = SDL_CreateWindow("show", bounds.x, bounds.y, bounds.w, bounds.h,
-                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | gl);
+    s.window.reset(SDL_CreateWindow("show", bounds.x, bounds.y, bounds.w, bounds.h,
+                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | gl));
     if (!s.window)
         return;
     if (way == ShowWay::UsualSdl) {
-        SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
-        s.texture = s.renderer ? SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565,
-                                                   SDL_TEXTUREACCESS_STREAMING, Width, Height)
-                               : nullptr;
-        s.ok = s.texture && SDL_RenderSetLogicalSize(s.renderer, Width, Height) == 0;
+        SDL_SetWindowFullscreen(s.window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+        s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, SDL_RENDERER_ACCELERATED));
+        if (s.renderer)
+            s.texture.reset(SDL_CreateTexture(s.renderer.get(), SDL_PIXELFORMAT_RGB565,
+                                              SDL_TEXTUREACCESS_STREAMING, Width, Height));
+        s.ok = s.texture && SDL_RenderSetLogicalSize(s.renderer.get(), Width, Height) == 0;
         return;
     }
     const PresenterKind kind = way == ShowWay::CpuPresenter ? PresenterKind::Cpu : PresenterKind::Gpu;
     s.display =
-        std::make_unique<SdlDisplay>([window = s.window] { return window; },
+        std::make_unique<SdlDisplay>([window = s.window.get()] { return window; },
                                      PresenterChoice{kind, kind == PresenterKind::Gpu ? "opengl" : ""});
     s.ok = s.display->Open() == OpenResult::Ok && s.display->SetMode({Width, Height, 16}) &&
            s.display->MakeScreen() && s.display->ActivePresenter() == kind;
@@ -229,11 +217,12 @@ void SdlShowWay::Show(const std::uint16_t* picture)
         s.display->ShowPicture(picture, Width, Width, Height, 0, 0);
         return;
     }
-    SDL_UpdateTexture(s.texture, nullptr, picture, Width * 2);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-    SDL_RenderPresent(s.renderer);
+    SDL_Renderer* r = s.renderer.get();
+    SDL_UpdateTexture(s.texture.get(), nullptr, picture, Width * 2);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, s.texture.get(), nullptr, nullptr);
+    SDL_RenderPresent(r);
 }
 
 DisplayMode DesktopMode()
