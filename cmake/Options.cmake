@@ -21,6 +21,8 @@ if(EMSCRIPTEN)
   # folders: emcc puts the sysroot's SDL 1 headers on every compile as system
   # headers, and ours must come first.
   set(PROJECT1_WEB_PREFIX "" CACHE PATH "Where the web libraries are installed")
+  include(${CMAKE_CURRENT_LIST_DIR}/Libraries.cmake)
+  project1_built_libraries(PROJECT1_WEB_PREFIX web)
   if(NOT PROJECT1_WEB_PREFIX)
     message(FATAL_ERROR "Set PROJECT1_WEB_PREFIX to the web libraries (tools/bootstrap.sh web builds them)")
   endif()

@@ -1,7 +1,7 @@
 # End-to-end tests: the real Project1, started as its own process, on SDL's
 # dummy driver and under Xvfb (the tests start Xvfb and, where needed, openbox).
 if(NOT GTest_FOUND OR NOT TARGET project1_xsession)
-  project1_left_out("the end-to-end tests" "GoogleTest, or X11 and Xtst (libx11-dev, libxtst-dev)")
+  project1_left_out("the end-to-end tests" "GoogleTest, X11 and Xtst (libx11-dev, libxtst-dev)")
   return()
 endif()
 file(GLOB e2e_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
