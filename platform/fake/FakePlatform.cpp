@@ -34,6 +34,11 @@ bool FakeWindow::Create(const WindowSettings& settings)
 void FakeWindow::Show()
 {
     Log.push_back("show");
+    // As SDL's window does: shown for the first time with the focus, it says
+    // so with an event, and the program comes to the front by it.
+    if (!Visible && !shownOnce_ && Focused)
+        Push(EventKind::FocusGained);
+    shownOnce_ = true;
     Visible = true;
 }
 

@@ -69,6 +69,7 @@ public:
 
 private:
     std::string lastFailure_;
+    bool shownOnce_ = false;
     struct Pending {
         std::uint64_t DueUs;
         Event E;
@@ -113,7 +114,7 @@ public:
     bool RestoreScreen() override;
     void ClearScreen() override;
     bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
-    RefreshFacts Refresh() override { return {Pace, RateHz, Path}; }
+    RefreshFacts Refresh() override { return {Tie, RateHz, Path}; }
     int PixelsPerInch() override { return Ppi; }
     void Close() override;
     std::string LastFailure() override { return lastFailure_; }
@@ -127,7 +128,7 @@ public:
     bool FailMakeSurface = false;
     bool FailRestore = false;
     bool FailShow = false;
-    ShowPace Pace = ShowPace::Free;
+    RefreshTie Tie = RefreshTie::Free;
     int RateHz = 60;
     std::uint32_t Path = 0;
     // The refresh a show waits for; 0: shows return at once.
