@@ -7,6 +7,7 @@
 
 #include "platform/present/GpuTarget.h"
 #include "platform/present/Rgb565.h"
+#include "render/ColorConversion.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ TEST(GpuPath, WideningRepeatsTheTopBitsAndNarrowsBackToTheSamePixel)
     for (std::uint32_t p = 0; p < 65536; ++p) {
         const std::uint32_t t = xrgb[(p / 256) * 257 + p % 256];
         const std::uint32_t r = (t >> 16) & 0xFF, g = (t >> 8) & 0xFF, b = t & 0xFF;
-        ASSERT_EQ(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), p);
+        ASSERT_EQ(render::Rgb565(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                 static_cast<std::uint8_t>(b)),
+                  p);
         ASSERT_EQ(r & 7, r >> 5) << "top bits repeated";
         const std::uint32_t u = xbgr[p];
         ASSERT_EQ(u, 0xFF000000u | ((t & 0xFF) << 16) | (t & 0xFF00) | ((t >> 16) & 0xFF));
