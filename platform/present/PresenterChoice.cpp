@@ -46,6 +46,11 @@ CpuTarget CpuTargetFor(std::string_view videoDriver)
                                                                : CpuTarget::WindowSurface;
 }
 
+bool IsScreenlessDriver(std::string_view videoDriver)
+{
+    return SameText(videoDriver, "dummy") || SameText(videoDriver, "offscreen");
+}
+
 bool IsGlDriver(std::string_view driver)
 {
     return SameText(driver, "opengl") || SameText(driver, "opengles2");
@@ -60,7 +65,7 @@ PresenterChoice ChoosePresenter(
     for (const std::string_view driver : GpuDrivers)
         if (SameText(renderDriverHint, driver))
             return {PresenterKind::Gpu, std::string(driver)};
-    if (SameText(videoDriver, "dummy") || SameText(videoDriver, "offscreen"))
+    if (IsScreenlessDriver(videoDriver))
         return {PresenterKind::Cpu, {}};
     if (!probe)
         return {PresenterKind::Cpu, {}};

@@ -54,6 +54,10 @@ inline constexpr std::string_view GpuDrivers[] = {"opengl", "opengles2"};
 enum class CpuTarget { WindowSurface, Texture };
 CpuTarget CpuTargetFor(std::string_view videoDriver);
 
+// Whether an SDL video driver shows nothing on any screen (dummy,
+// offscreen; any case): no presenter but the CPU's, and no window system.
+bool IsScreenlessDriver(std::string_view videoDriver);
+
 // Whether the render driver is a GL one (opengl, opengles2): its window is
 // made for GL and its swap interval says whether presents wait.
 bool IsGlDriver(std::string_view driver);

@@ -54,7 +54,7 @@ public:
     void Release(SDL_Window* window) override;
     ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
     void Invalidate() override { uploadWhole_ = true; }
-    ShowPace Pace() const override { return vsync_ ? ShowPace::MayWait : ShowPace::Free; }
+    RefreshTie Tie() const override { return vsync_ ? RefreshTie::MayWait : RefreshTie::Free; }
     SDL_Rect PictureRect() const override { return dest_; }
 
     // The scale of the intermediate target (1: none), for tests.

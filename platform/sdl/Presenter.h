@@ -24,6 +24,7 @@ using present::ClipTo;
 using present::CpuTarget;
 using present::CpuTargetFor;
 using present::IsGlDriver;
+using present::IsScreenlessDriver;
 using present::PixelRect;
 using present::PresenterChoice;
 using present::PresenterKind;
@@ -75,7 +76,7 @@ public:
     virtual void Invalidate() = 0;
     // Whether its presents were asked to wait for the display's refresh
     // (whether they do is measured by the display component).
-    virtual ShowPace Pace() const = 0;
+    virtual RefreshTie Tie() const = 0;
     // Where the picture lands in the output's real pixels.
     virtual SDL_Rect PictureRect() const = 0;
 

@@ -59,7 +59,9 @@ public:
     // The next Write repaints everything: the screen may not hold the last picture.
     void Invalidate() { whole_ = true; }
 
-    // The rectangles of the surface the last Write wrote; for tests.
+    // The rectangles of the surface the last Write wrote: what a presenter
+    // that sends them itself sends (the texture target, the web page) and
+    // what tests look at.
     const std::vector<SDL_Rect>& Written() const { return written_; }
 
 private:

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "FormRig.h"
-#include "display/Pacing.h"
+#include "display/FramePacer.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ struct BlockingRig : FormRig {
     explicit BlockingRig(const Case& c) : workUs(c.WorkUs)
     {
         fake.Clock.AutoAdvanceUs = 0;
-        fake.Display.Pace = platform::ShowPace::MayWait;
+        fake.Display.Tie = platform::RefreshTie::MayWait;
         fake.Display.RateHz = c.ReportedHz;
         fake.Display.RefreshPeriodUs = c.PeriodUs;
         fake.Display.ShowWorkUs = c.ShowWorkUs;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/FormRig.h"
-#include "platform/sdl/SdlDisplay.h"
 #include "platform/present/SharpScaler.h"
+#include "platform/sdl/SdlDisplay.h"
 
 namespace {
 

@@ -92,7 +92,7 @@ TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
     EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     EXPECT_GE(display_.RefreshRate(), 0);
     EXPECT_GE(display_.PixelsPerInch(), 0);
-    EXPECT_EQ(display_.Refresh().Pace, platform::ShowPace::Free);
+    EXPECT_EQ(display_.Refresh().Tie, platform::RefreshTie::Free);
 }
 
 TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
@@ -105,7 +105,7 @@ TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
     ASSERT_TRUE(gpu.MakeScreen());
     EXPECT_EQ(gpu.Choice().Kind, platform::present::PresenterKind::Gpu);
     EXPECT_EQ(gpu.ActivePresenter(), platform::present::PresenterKind::Cpu);
-    EXPECT_EQ(gpu.Refresh().Pace, platform::ShowPace::Free) << "the CPU presenter asks for no vsync";
+    EXPECT_EQ(gpu.Refresh().Tie, platform::RefreshTie::Free) << "the CPU presenter asks for no vsync";
     // A presenter made anew is another way to the screen: measured afresh.
     const std::uint32_t path = gpu.Refresh().Path;
     EXPECT_EQ(gpu.Refresh().Path, path);

@@ -16,11 +16,12 @@
 
 #include "Harness.h"
 #include "Picture.h"
-#include "display/Pacing.h"
+#include "display/FramePacer.h"
+#include "platform/present/SharpScaler.h"
 #include "platform/sdl/GpuPresenter.h"
+#include "platform/sdl/SdlClock.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/present/SharpScaler.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ TEST_F(Presenters, GpuPresentsComeAtMostOncePerRefresh)
         ASSERT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
         pacer.Shown();
     };
-    for (int i = 0; i < 2 * display::VsyncDetector::Window; ++i)
+    for (int i = 0; i < 2 * display::VsyncDetector::JudgedPresents; ++i)
         frame();
     const auto start = std::chrono::steady_clock::now();
     constexpr int Frames = 16;

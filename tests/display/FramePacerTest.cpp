@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/Pacing.h"
+#include "display/FramePacer.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(NextRefreshBoundary, Grid)
             << c.Origin << " " << c.Now << " " << c.Rate;
 }
 
-platform::RefreshFacts Facts(platform::ShowPace pace = platform::ShowPace::Free, int rate = 60)
+platform::RefreshFacts Facts(platform::RefreshTie pace = platform::RefreshTie::Free, int rate = 60)
 {
     return {pace, rate, 0};
 }
@@ -41,7 +41,7 @@ struct PacedRun {
     std::vector<std::uint64_t> shownAt;
 
     // One frame: the work of the tick, then the wait, then the show.
-    void Frame(std::uint64_t workUs, int rate = 60, platform::ShowPace pace = platform::ShowPace::Free)
+    void Frame(std::uint64_t workUs, int rate = 60, platform::RefreshTie pace = platform::RefreshTie::Free)
     {
         clock.nowUs += workUs;
         pacer.Wait(Facts(pace, rate));
@@ -82,18 +82,18 @@ TEST(FramePacer, NoWaitWhereNobodyPacesOrWhileShowsAreMeasured)
 {
     PacedRun run;
     for (int i = 0; i < 10; ++i)
-        run.Frame(100, 60, platform::ShowPace::Unpaced);
+        run.Frame(100, 60, platform::RefreshTie::Unpaced);
     EXPECT_EQ(run.clock.Sleeps, 0);
     EXPECT_EQ(run.clock.nowUs, 1000u);
     // Shows that may wait are measured first, unpaced.
     PacedRun measured;
-    for (int i = 0; i < display::VsyncDetector::Window; ++i)
-        measured.Frame(100, 60, platform::ShowPace::MayWait);
+    for (int i = 0; i < display::VsyncDetector::JudgedPresents; ++i)
+        measured.Frame(100, 60, platform::RefreshTie::MayWait);
     EXPECT_EQ(measured.clock.Sleeps, 0);
     EXPECT_EQ(measured.pacer.Vsync().Current(), display::VsyncDetector::State::Measuring);
     // They returned at once: from now on the pacer paces.
-    for (int i = 0; i <= display::VsyncDetector::Window + 1; ++i)
-        measured.Frame(100, 60, platform::ShowPace::MayWait);
+    for (int i = 0; i <= display::VsyncDetector::JudgedPresents + 1; ++i)
+        measured.Frame(100, 60, platform::RefreshTie::MayWait);
     EXPECT_EQ(measured.pacer.Vsync().Current(), display::VsyncDetector::State::DoesNotBlock);
     EXPECT_GT(measured.clock.Sleeps, 0);
 }
@@ -179,7 +179,7 @@ struct ScheduledRun {
 
     // A show that may wait for the refresh waits as a compositor's frame
     // callback makes it: until the picture before has gone out at a refresh.
-    void Frame(std::uint64_t workUs, platform::ShowPace pace = platform::ShowPace::Free,
+    void Frame(std::uint64_t workUs, platform::RefreshTie pace = platform::RefreshTie::Free,
                std::uint64_t showUs = 0, std::uint64_t wokeLateUs = 0)
     {
         const std::uint64_t due = pacer.NextTickDueUs(Facts(pace));
@@ -188,7 +188,7 @@ struct ScheduledRun {
         tickAt.push_back(clock.nowUs);
         clock.nowUs += workUs;
         pacer.Wait(Facts(pace));
-        if (pace == platform::ShowPace::MayWait) {
+        if (pace == platform::RefreshTie::MayWait) {
             clock.nowUs = std::max(clock.nowUs, goesOutUs);
             goesOutUs = display::NextRefreshBoundary(0, clock.nowUs, 60);
         }
@@ -236,21 +236,21 @@ TEST(TickSchedule, AWakeUpThatComesLateCountsInTheMargin)
     // Quick work, but the clock's wait came back 2 ms after the tick was due:
     // the picture missed its refresh, and the margin grows by the lateness.
     const std::uint64_t before = run.shownAt.back();
-    run.Frame(300, platform::ShowPace::Free, 0, 2000);
+    run.Frame(300, platform::RefreshTie::Free, 0, 2000);
     EXPECT_GT(run.shownAt.back() - before, 16667u);
     EXPECT_EQ(run.pacer.Margin().Us(), 2300 + display::TickMargin::AllowanceUs);
     // A wake-up that is late within the margin costs no refresh.
     const std::uint64_t next = run.shownAt.back();
-    run.Frame(300, platform::ShowPace::Free, 0, 1000);
+    run.Frame(300, platform::RefreshTie::Free, 0, 1000);
     EXPECT_LE(run.shownAt.back() - next, 16667u);
 }
 
 TEST(TickSchedule, WherePresentsBlockTheRefreshIsWhenTheyReturn)
 {
     ScheduledRun run;
-    const auto blocks = platform::ShowPace::MayWait;
+    const auto blocks = platform::RefreshTie::MayWait;
     // Measured first: ticks back to back.
-    for (int i = 0; i <= display::VsyncDetector::Window; ++i) {
+    for (int i = 0; i <= display::VsyncDetector::JudgedPresents; ++i) {
         EXPECT_EQ(run.pacer.NextTickDueUs(Facts(blocks)), 0u) << i;
         run.Frame(400, blocks);
     }
@@ -292,7 +292,7 @@ TEST(TickSchedule, AClockThatStandsStillGivesTheSameAnswer)
     run.Frame(0);
     run.Frame(0);
     EXPECT_NE(run.pacer.NextTickDueUs(Facts()), 0u);
-    EXPECT_EQ(run.pacer.NextTickDueUs({platform::ShowPace::Free, 60, 1}), 0u);
+    EXPECT_EQ(run.pacer.NextTickDueUs({platform::RefreshTie::Free, 60, 1}), 0u);
 }
 
 } // namespace

@@ -27,9 +27,6 @@ namespace display {
 // begins: more than the frame clock's waits fall short.
 inline constexpr std::uint64_t ProbeLateUs = 1000;
 
-// The refresh rate assumed when the display does not report one.
-inline constexpr int DefaultRefreshRate = 60;
-
 // The first boundary of the grid originUs + k * 1e6 / rateHz (k = 1, 2, ...)
 // that lies after nowUs. Each boundary is worked out from the origin, so no
 // rounding adds up over many frames; a present that comes late waits only for
@@ -74,7 +71,7 @@ private:
 
     platform::IClock& clock_;
     bool following_ = false;
-    platform::ShowPace pace_ = platform::ShowPace::Free;
+    platform::RefreshTie tie_ = platform::RefreshTie::Free;
     std::uint32_t path_ = 0;
     int rateHz_ = DefaultRefreshRate;
     VsyncDetector vsync_;

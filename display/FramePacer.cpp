@@ -1,4 +1,4 @@
-#include "display/Pacing.h"
+#include "display/FramePacer.h"
 
 namespace display {
 
@@ -18,22 +18,22 @@ std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, i
 void FramePacer::Follow(const platform::RefreshFacts& refresh)
 {
     const int rate = refresh.RateHz > 0 ? refresh.RateHz : DefaultRefreshRate;
-    if (following_ && refresh.Path == path_ && refresh.Pace == pace_ && rate == rateHz_)
+    if (following_ && refresh.Path == path_ && refresh.Tie == tie_ && rate == rateHz_)
         return;
     following_ = true;
     path_ = refresh.Path;
-    pace_ = refresh.Pace;
+    tie_ = refresh.Tie;
     rateHz_ = rate;
     started_ = false;
-    if (pace_ == platform::ShowPace::MayWait)
+    if (tie_ == platform::RefreshTie::MayWait)
         vsync_.Measure(rate);
     else
-        vsync_.Disbelieve(rate, VsyncDetector::Watch::No);
+        vsync_.TakeAsFree(rate, VsyncDetector::Watch::No);
 }
 
 FramePacer::Way FramePacer::Current() const
 {
-    if (pace_ == platform::ShowPace::Unpaced)
+    if (tie_ == platform::RefreshTie::Unpaced)
         return Way::Unpaced;
     switch (vsync_.Current()) {
     case VsyncDetector::State::Measuring: return Way::Measuring;
