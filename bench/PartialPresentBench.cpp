@@ -20,9 +20,9 @@
 
 #include "assets/Assets.h"
 #include "assets/Pictures.h"
-#include "platform/sdl/ChangeFinder.h"
+#include "platform/present/ChangeFinder.h"
+#include "platform/present/SharpScaler.h"
 #include "platform/sdl/SdlText.h"
-#include "platform/sdl/SharpScale.h"
 #include "render/Canvas.h"
 #include "render/ColorConversion.h"
 #include "render/DirectDrawSurface.h"
@@ -31,9 +31,9 @@
 
 namespace {
 
-using platform::sdl::ChangeFinder;
-using platform::sdl::PixelRect;
-using platform::sdl::SharpScaler;
+using platform::present::ChangeFinder;
+using platform::present::PixelRect;
+using platform::present::SharpScaler;
 
 TDirectDrawSurface Converted(assets::Picture picture)
 {

@@ -10,7 +10,7 @@
 
 #include "assets/Assets.h"
 #include "assets/Pictures.h"
-#include "platform/sdl/SharpScale.h"
+#include "platform/present/SharpScaler.h"
 #include "render/ColorConversion.h"
 #include "render/DirectDrawSurface.h"
 #include "render/StoredPicture.h"
@@ -25,7 +25,7 @@ void BM_SharpScale(benchmark::State& state)
 
     const int outWidth = static_cast<int>(state.range(0));
     const int outHeight = static_cast<int>(state.range(1));
-    platform::sdl::SharpScaler scaler(back.Width(), back.Height(), outWidth, outHeight);
+    platform::present::SharpScaler scaler(back.Width(), back.Height(), outWidth, outHeight);
     std::vector<std::uint16_t> out(static_cast<std::size_t>(outWidth) * outHeight);
     for (auto _ : state) {
         scaler.Scale(back.Pixels(), back.Pitch(), out.data(), outWidth);

@@ -1,7 +1,8 @@
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (the posix thread
 # model, g++-mingw-w64-x86-64-posix). tools/bootstrap.sh hands it to CMake for
-# the Windows libraries and for the Windows build of the program; the libraries
-# it cross-builds are found under PROJECT1_WINDOWS_PREFIX.
+# the Windows libraries, and the presets windows and windows-release for the
+# Windows build of the program; the libraries it cross-builds are found under
+# PROJECT1_WINDOWS_PREFIX (when not given: those of the script's cache).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -12,6 +13,8 @@ set(CMAKE_AR x86_64-w64-mingw32-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB x86_64-w64-mingw32-gcc-ranlib-posix CACHE FILEPATH "")
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/Libraries.cmake)
+project1_built_libraries(PROJECT1_WINDOWS_PREFIX windows)
 if(PROJECT1_WINDOWS_PREFIX)
   list(APPEND CMAKE_FIND_ROOT_PATH ${PROJECT1_WINDOWS_PREFIX})
 endif()

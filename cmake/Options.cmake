@@ -1,13 +1,11 @@
 # Compiler warnings and sanitizers for every target of the project, and the
 # one target through which the SDL backend reaches the system's SDL2.
 
-option(PROJECT1_WERROR "Treat compiler warnings as errors" OFF)
+# Warnings become errors through CMake's own CMAKE_COMPILE_WARNING_AS_ERROR
+# (the CI presets in CMakePresets.json set it).
 option(PROJECT1_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 add_compile_options(-Wall -Wextra)
-if(PROJECT1_WERROR)
-  add_compile_options(-Werror)
-endif()
 
 if(PROJECT1_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -23,6 +21,8 @@ if(EMSCRIPTEN)
   # folders: emcc puts the sysroot's SDL 1 headers on every compile as system
   # headers, and ours must come first.
   set(PROJECT1_WEB_PREFIX "" CACHE PATH "Where the web libraries are installed")
+  include(${CMAKE_CURRENT_LIST_DIR}/Libraries.cmake)
+  project1_built_libraries(PROJECT1_WEB_PREFIX web)
   if(NOT PROJECT1_WEB_PREFIX)
     message(FATAL_ERROR "Set PROJECT1_WEB_PREFIX to the web libraries (tools/bootstrap.sh web builds them)")
   endif()
@@ -60,9 +60,7 @@ function(project1_module name)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
   if(NOT sources)
-    # A folder whose code is still to come builds as an empty library.
-    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${sources} "")
+    message(FATAL_ERROR "${name}: no sources in ${globs}")
   endif()
   add_library(${name} STATIC ${sources})
   cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -109,25 +109,8 @@ void TDXDraw::Initialize()
             }
             deviceOpen_ = true;
 
-            if (active.Contains(doFullScreen)) {
-                display::DisplayModeRequest request{{Display.Width, Display.Height, Display.BitCount()},
-                                                    Display.FixedBitCount,
-                                                    Display.FixedRatio,
-                                                    Display.FixedSize};
-                mode_ = display::ChooseDisplayMode(
-                    request, device_.Modes(),
-                    [this](const platform::DisplayMode& m) { return device_.SetMode(m); });
-                if (!mode_) {
-                    char message[96];
-                    std::snprintf(message, sizeof message, "Display mode cannot be changed (%dx%d %dbit)",
-                                  Display.Width, Display.Height, Display.BitCount());
-                    throw EDXDrawError(message, device_.LastFailure());
-                }
-                Display.Width = mode_->Width;
-                Display.Height = mode_->Height;
-                if (display::IsValidBitCount(mode_->BitCount))
-                    Display.SetBitCount(mode_->BitCount);
-            }
+            if (active.Contains(doFullScreen))
+                SetFullScreenMode();
 
             if (AutoSize) {
                 const auto [width, height] = ComponentSize();
@@ -154,6 +137,28 @@ void TDXDraw::Initialize()
         Notify(&IDXDrawListener::DXDrawInitialized);
     }
     RestorePass();
+}
+
+// The display mode nearest to Display that the device takes, set, and
+// Display made to say what it is; Initialize calls it for doFullScreen.
+void TDXDraw::SetFullScreenMode()
+{
+    display::DisplayModeRequest request{{Display.Width, Display.Height, Display.BitCount()},
+                                        Display.FixedBitCount,
+                                        Display.FixedRatio,
+                                        Display.FixedSize};
+    mode_ = display::ChooseDisplayMode(request, device_.Modes(),
+                                       [this](const platform::DisplayMode& m) { return device_.SetMode(m); });
+    if (!mode_) {
+        char message[96];
+        std::snprintf(message, sizeof message, "Display mode cannot be changed (%dx%d %dbit)", Display.Width,
+                      Display.Height, Display.BitCount());
+        throw EDXDrawError(message, device_.LastFailure());
+    }
+    Display.Width = mode_->Width;
+    Display.Height = mode_->Height;
+    if (display::IsValidBitCount(mode_->BitCount))
+        Display.SetBitCount(mode_->BitCount);
 }
 
 void TDXDraw::ReleaseAll()

@@ -14,7 +14,7 @@
 #include "base/DXDrawListener.h"
 #include "base/FrameSchedule.h"
 #include "display/DisplayModes.h"
-#include "display/Pacing.h"
+#include "display/FramePacer.h"
 #include "platform/Platform.h"
 #include "render/Canvas.h"
 #include "render/DirectDrawSurface.h"
@@ -129,6 +129,7 @@ private:
     // Restores the screen and the back buffer, clears both and tells the image
     // set. False when it did not run or a restore failed.
     bool RestorePass();
+    void SetFullScreenMode();
     void ReleaseAll();
     std::pair<int, int> ComponentSize() const;
     void Notify(void (IDXDrawListener::*what)());

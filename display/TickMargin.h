@@ -1,7 +1,7 @@
 #pragma once
 // How long before a refresh a tick starts: the margin the display's pacer
 // learns from what recent ticks cost (see base/FrameSchedule.h for why a tick
-// does not simply start as soon as it can). Asked by display/Pacing.
+// does not simply start as soon as it can). Asked by the frame pacer (display/FramePacer).
 
 #include <array>
 #include <cstddef>

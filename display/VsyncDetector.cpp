@@ -7,7 +7,10 @@ namespace display {
 
 namespace {
 
-std::uint64_t PeriodFor(int hz) { return 1'000'000u / static_cast<std::uint64_t>(hz > 0 ? hz : 60); }
+std::uint64_t PeriodFor(int hz)
+{
+    return 1'000'000u / static_cast<std::uint64_t>(hz > 0 ? hz : DefaultRefreshRate);
+}
 
 } // namespace
 
@@ -18,12 +21,12 @@ void VsyncDetector::Measure(int reportedHz)
     StartMeasuring();
 }
 
-void VsyncDetector::Disbelieve(int reportedHz, Watch watch)
+void VsyncDetector::TakeAsFree(int reportedHz, Watch watch)
 {
     reportedUs_ = PeriodFor(reportedHz);
     backoff_ = 0;
     skip_ = 0;
-    StopBelieving(watch);
+    LeaveBlocks(watch);
 }
 
 void VsyncDetector::Forget(State state)
@@ -41,10 +44,10 @@ void VsyncDetector::Forget(State state)
 
 std::uint64_t VsyncDetector::PresentCostUs() const
 {
-    const std::size_t n = std::min<std::size_t>(unwaitedCount_, Window);
+    const std::size_t n = std::min<std::size_t>(unwaitedCount_, JudgedPresents);
     if (n == 0)
         return 0;
-    std::array<std::uint64_t, Window> sorted = unwaited_;
+    std::array<std::uint64_t, JudgedPresents> sorted = unwaited_;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
                      sorted.begin() + static_cast<std::ptrdiff_t>(n));
     return sorted[n / 2];
@@ -56,7 +59,7 @@ void VsyncDetector::StartMeasuring()
     watch_ = Watch::ForBlocking;
 }
 
-void VsyncDetector::StopBelieving(Watch watch)
+void VsyncDetector::LeaveBlocks(Watch watch)
 {
     Forget(State::DoesNotBlock);
     watch_ = watch;
@@ -64,9 +67,9 @@ void VsyncDetector::StopBelieving(Watch watch)
 
 void VsyncDetector::Record(bool blocked)
 {
-    constexpr std::uint32_t mask = (1u << Window) - 1;
+    constexpr std::uint32_t mask = (1u << JudgedPresents) - 1;
     history_ = ((history_ << 1) | (blocked ? 1u : 0u)) & mask;
-    judged_ = std::min(judged_ + 1, Window);
+    judged_ = std::min(judged_ + 1, JudgedPresents);
 }
 
 int VsyncDetector::Blocked() const { return std::popcount(history_); }
@@ -97,7 +100,7 @@ void VsyncDetector::Presented(std::uint64_t callUs, std::uint64_t endUs)
         if (probe_) {
             // Made after the refresh: no wait, only the present's own work.
             probe_ = false;
-            unwaited_[unwaitedCount_++ % Window] = endUs - callUs;
+            unwaited_[unwaitedCount_++ % JudgedPresents] = endUs - callUs;
             return;
         }
         if (gap)
@@ -119,18 +122,18 @@ void VsyncDetector::MeasuredOne(std::uint64_t callUs, std::uint64_t endUs, std::
         took * 4 >= reportedUs_ && since * 4 >= reportedUs_ * 3 && since * 2 <= reportedUs_ * 3;
     Record(blocked);
     if (blocked) {
-        intervals_[intervalCount_++ % Window] = since;
+        intervals_[intervalCount_++ % JudgedPresents] = since;
         anchorUs_ = endUs;
     }
     ++measured_;
-    if (judged_ == Window && Blocked() >= BlocksNeeded) {
-        Believe();
+    if (judged_ == JudgedPresents && Blocked() >= BlocksNeeded) {
+        EnterBlocks();
         return;
     }
     // The first presents may find the display's queue empty and return at
     // once: a verdict against waiting comes only after twice the window.
-    if (measured_ >= 2 * Window) {
-        StopBelieving(Watch::ForBlocking);
+    if (measured_ >= 2 * JudgedPresents) {
+        LeaveBlocks(Watch::ForBlocking);
         // A display that keeps looking as if it blocked, but does not, is
         // not measured again at once: each such verdict doubles the wait.
         skip_ = backoff_;
@@ -138,18 +141,18 @@ void VsyncDetector::MeasuredOne(std::uint64_t callUs, std::uint64_t endUs, std::
     }
 }
 
-void VsyncDetector::Believe()
+void VsyncDetector::EnterBlocks()
 {
-    const std::size_t n = std::min<std::size_t>(intervalCount_, Window);
-    std::array<std::uint64_t, Window> sorted = intervals_;
+    const std::size_t n = std::min<std::size_t>(intervalCount_, JudgedPresents);
+    std::array<std::uint64_t, JudgedPresents> sorted = intervals_;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
                      sorted.begin() + static_cast<std::ptrdiff_t>(n));
     periodUs_ = sorted[n / 2];
     periodNs_ = periodUs_ * 1000;
     state_ = State::Blocks;
     probe_ = true;
-    history_ = (1u << Window) - 1;
-    judged_ = Window;
+    history_ = (1u << JudgedPresents) - 1;
+    judged_ = JudgedPresents;
 }
 
 void VsyncDetector::JudgedOne(std::uint64_t callUs, std::uint64_t endUs)
@@ -159,7 +162,7 @@ void VsyncDetector::JudgedOne(std::uint64_t callUs, std::uint64_t endUs)
     const bool waited = endUs >= callUs + (aimedUs - callUs) / 2;
     Record(waited);
     if (!waited)
-        unwaited_[unwaitedCount_++ % Window] = endUs - callUs;
+        unwaited_[unwaitedCount_++ % JudgedPresents] = endUs - callUs;
     if (waited) {
         // Follow the real refresh: its phase is where this present returned,
         // and its period drifts slowly towards what the returns say.
@@ -178,8 +181,8 @@ void VsyncDetector::JudgedOne(std::uint64_t callUs, std::uint64_t endUs)
         }
         anchorUs_ = endUs;
     }
-    if (Blocked() * 2 < Window)
-        StopBelieving(Watch::ForBlocking);
+    if (Blocked() * 2 < JudgedPresents)
+        LeaveBlocks(Watch::ForBlocking);
 }
 
 void VsyncDetector::WatchedOne(std::uint64_t callUs, std::uint64_t endUs)
@@ -189,7 +192,7 @@ void VsyncDetector::WatchedOne(std::uint64_t callUs, std::uint64_t endUs)
         return;
     }
     Record((endUs - callUs) * 4 >= reportedUs_);
-    if (judged_ == Window && Blocked() >= BlocksNeeded)
+    if (judged_ == JudgedPresents && Blocked() >= BlocksNeeded)
         StartMeasuring();
 }
 

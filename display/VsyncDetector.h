@@ -4,7 +4,7 @@
 // when they return, never taken from a flag: SDL reports vsync even where it
 // can only sleep, a compositor's frame callbacks come at their own pace
 // (about every 16.2 ms under sway while 60 Hz is reported), and a 59.94 Hz
-// monitor is often reported as 60. The frame pacer (display/Pacing) feeds it
+// monitor is often reported as 60. The frame pacer (display/FramePacer) feeds it
 // every present it makes and asks it how to schedule the next one.
 //
 // Three states:
@@ -13,9 +13,9 @@
 //   waits nearly a whole period. A present counts as blocking when it took
 //   at least a quarter of the reported period and returned between three
 //   quarters of one and one and a half after the one before. Once
-//   BlocksNeeded of the last Window block, they do; the first presents may
+//   BlocksNeeded of the last JudgedPresents block, they do; the first presents may
 //   find the display's queue empty, so the verdict that they do not comes
-//   only after twice Window measurements. The refresh period is the median
+//   only after twice JudgedPresents measurements. The refresh period is the median
 //   of the blocking intervals.
 // - Blocks: the pacer starts each tick a margin before the next refresh of
 //   the grid laid through the presents' returns, so a present waits only the
@@ -23,7 +23,7 @@
 //   it returned in the later half of the time from its call to the refresh
 //   it was aimed at, or later. A present that waited moves the grid's phase
 //   to its return and nudges the period. When fewer than half of the last
-//   Window presents waited, the presents no longer block. A present's own
+//   JudgedPresents presents waited, the presents no longer block. A present's own
 //   work after its wait (a software GL's drawing and copy, several
 //   milliseconds) cannot be told from the wait; a present that came too late
 //   to wait shows it, so the median of the last such ones is the present's
@@ -32,7 +32,7 @@
 //   after a refresh, too late to wait (it costs that one refresh).
 // - DoesNotBlock: the pacer sleeps to its own grid at the reported rate.
 //   Where showing may still wait (vsync was asked for), presents that take a
-//   quarter of the period or more, BlocksNeeded of the last Window, start a
+//   quarter of the period or more, BlocksNeeded of the last JudgedPresents, start a
 //   new measurement: the display has started to block again.
 // A gap of more than four periods (the program was inactive, a box was open)
 // says nothing and is left out.
@@ -43,11 +43,15 @@
 
 namespace display {
 
+// The refresh rate assumed when the display does not report one; the frame
+// pacer's grid and the detector both fall back to it.
+inline constexpr int DefaultRefreshRate = 60;
+
 class VsyncDetector {
 public:
     enum class State { Measuring, Blocks, DoesNotBlock };
 
-    static constexpr int Window = 8;
+    static constexpr int JudgedPresents = 8;
     static constexpr int BlocksNeeded = 6;
 
     // Starts measuring again, at the reported rate (60 Hz when 0 or less).
@@ -56,7 +60,7 @@ public:
     // not to. With ForBlocking presents are still watched for a wait that
     // begins later.
     enum class Watch { No, ForBlocking };
-    void Disbelieve(int reportedHz, Watch watch);
+    void TakeAsFree(int reportedHz, Watch watch);
 
     // A present was made at callUs and returned at endUs.
     void Presented(std::uint64_t callUs, std::uint64_t endUs);
@@ -77,36 +81,37 @@ public:
 private:
     void Forget(State state);
     void StartMeasuring();
-    void StopBelieving(Watch watch);
+    void LeaveBlocks(Watch watch);
     void Record(bool blocked);
     int Blocked() const;
-    void Believe();
+    void EnterBlocks();
     void MeasuredOne(std::uint64_t callUs, std::uint64_t endUs, std::uint64_t since);
     void JudgedOne(std::uint64_t callUs, std::uint64_t endUs);
     void WatchedOne(std::uint64_t callUs, std::uint64_t endUs);
 
     State state_ = State::DoesNotBlock;
     Watch watch_ = Watch::No;
-    std::uint64_t reportedUs_ = 16667;
-    std::uint64_t periodUs_ = 16667;
-    std::uint64_t periodNs_ = 16'667'000;
+    // Until Measure or TakeAsFree says otherwise: the default rate's period.
+    std::uint64_t reportedUs_ = 1'000'000 / DefaultRefreshRate;
+    std::uint64_t periodUs_ = reportedUs_;
+    std::uint64_t periodNs_ = reportedUs_ * 1000;
     // The phase of the grid: the return of the last present that waited.
     std::uint64_t anchorUs_ = 0;
     std::uint64_t lastEndUs_ = 0;
     bool hasLastEnd_ = false;
-    // The last Window judgements, one bit each (1: blocked), newest lowest.
+    // The last JudgedPresents judgements, one bit each (1: blocked), newest lowest.
     std::uint32_t history_ = 0;
     int judged_ = 0;
     int measured_ = 0;
     // The blocking intervals of the measurement, for its median.
-    std::array<std::uint64_t, Window> intervals_{};
+    std::array<std::uint64_t, JudgedPresents> intervals_{};
     std::size_t intervalCount_ = 0;
     // Watched presents left out before a new measurement may start, and how
     // many the next verdict of "does not block" leaves out.
     int skip_ = 0;
     int backoff_ = 0;
     // How long the last presents that did not wait took.
-    std::array<std::uint64_t, Window> unwaited_{};
+    std::array<std::uint64_t, JudgedPresents> unwaited_{};
     std::size_t unwaitedCount_ = 0;
     bool probe_ = false;
 };

@@ -31,10 +31,11 @@ foreach(file IN ITEMS Project1.6 changelog)
 endforeach()
 add_custom_target(project1_package_files ALL DEPENDS ${compressed})
 
-set(PROJECT1_ICON_SIZES 32 48 64 128 256)
-foreach(size IN LISTS PROJECT1_ICON_SIZES)
-  install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME Project1.png)
+# The desktop's icons, at the sizes the picture generator drew (<size>.png).
+file(GLOB icons CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/icons/*.png)
+foreach(icon IN LISTS icons)
+  cmake_path(GET icon STEM size)
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME Project1.png)
 endforeach()
 install(FILES ${pkg}/Project1.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${pkg}/${PROJECT1_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -4,11 +4,12 @@
 # and a short readme. The font and the pictures are compiled in. The suite
 # checks the zip in tests/windows/.
 
-set(PROJECT1_WINDOWS_DLLS $<TARGET_FILE:SDL2::SDL2> $<TARGET_FILE:SDL2_ttf::SDL2_ttf>)
+# The DLLs are those of the shared libraries the program links, as CMake knows them.
+set(PROJECT1_WINDOWS_DLLS $<TARGET_RUNTIME_DLLS:Project1>)
 # Beside the program in the build tree too, where Wine finds them.
 add_custom_command(TARGET Project1 POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT1_WINDOWS_DLLS} $<TARGET_FILE_DIR:Project1>
-                   VERBATIM)
+                   COMMAND_EXPAND_LISTS VERBATIM)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README-Windows.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt
                @ONLY NEWLINE_STYLE CRLF)

@@ -111,7 +111,7 @@ enum class OpenResult { Ok, CannotCreate, LacksRequiredInterface };
 // How showing a picture is tied to the display's refresh, as the device
 // knows it; whether a show that may wait really does is measured by the
 // display component, never taken from this.
-enum class ShowPace {
+enum class RefreshTie {
     Free,    // showing returns at once: the display component paces itself
     MayWait, // showing was asked to wait for the refresh (vsync)
     Unpaced, // nobody paces: pictures go out as fast as they are made
@@ -122,7 +122,7 @@ enum class ShowPace {
 };
 
 struct RefreshFacts {
-    ShowPace Pace = ShowPace::Free;
+    RefreshTie Tie = RefreshTie::Free;
     // The refresh rate the system reports, in Hz; 0 when unknown.
     int RateHz = 0;
     // Changes whenever the way pictures reach the screen changes (a new

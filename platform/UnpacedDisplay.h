@@ -26,7 +26,7 @@ public:
     RefreshFacts Refresh() override
     {
         RefreshFacts facts = inner_.Refresh();
-        facts.Pace = ShowPace::Unpaced;
+        facts.Tie = RefreshTie::Unpaced;
         return facts;
     }
     int PixelsPerInch() override { return inner_.PixelsPerInch(); }

@@ -4,8 +4,9 @@
 # long runs (`quick`), or makes the Debian package (`package`).
 #   tools/bootstrap.sh run      install what is missing, release build, start Project1
 #   tools/bootstrap.sh test     install what is missing, build, run every test
-#   tools/bootstrap.sh quick    the same without the soak runs (200,000 ticks,
-#                               valgrind) and without the sanitized build
+#   tools/bootstrap.sh quick    the same without the soak runs (label soak:
+#                               200,000 ticks, valgrind), the sanitized build,
+#                               the Windows build and the web build
 #   tools/bootstrap.sh package  install what is missing, release build,
 #                               build-release/project1_<version>_amd64.deb
 #   tools/bootstrap.sh windows  install what is missing, cross-build the Windows
@@ -16,10 +17,17 @@
 #                               build-web-release/Project1-<version>-web/ and its
 #                               archive build-web-release/Project1-<version>-web.zip
 # The test mode also cross-builds the program and its fake-platform tests for
-# Windows and runs them under Wine (labels wine and wine-e2e), with the zip's
-# check, and builds them for the web and runs them under Node and the page in
-# headless Chromium (label web), with the archive's check.
-# Packages are installed with apt-get, through sudo when not run as root.
+# Windows and runs them under Wine (label wine), with the zip's check, and
+# builds them for the web and runs them under Node and the page in headless
+# Chromium (label web), with the archive's check.
+#
+# What only a script can do is done here: the Debian packages (apt-get,
+# through sudo when not run as root) and the Windows and web libraries (built
+# once per machine into ~/.cache/project1). The builds themselves are the
+# workflow presets of CMakePresets.json (`cmake --workflow --preset test` and
+# so on), which work by hand as well once the packages and libraries are
+# there. Each step prints one line with its time; the whole output of each
+# goes to build-logs/, and is shown (its end) only when the step fails.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -55,17 +63,30 @@ esac
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
+logs=$here/build-logs
+mkdir -p "$logs"
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+    started=$SECONDS
+    log=$logs/packages.log
+    { $sudo apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+        >"$log" 2>&1 || {
+        cat "$log" >&2
+        echo "$0: apt-get failed (its whole output is above, and in $log)" >&2
+        exit 1
+    }
+    echo "  installed in $((SECONDS - started)) s"
 fi
 
-jobs=$(nproc)
+# Every build and test step uses both cores unless told otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+jobs=$CMAKE_BUILD_PARALLEL_LEVEL
 
 # The Windows libraries: SDL2, SDL2_ttf and FreeType from Debian's own source
 # packages, at the versions of the Linux libraries installed here, unpacked by
@@ -93,7 +114,8 @@ fetch_sources() {
         printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
             "Suites: bookworm bookworm-updates" "Components: main" \
             "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $sudo tee "$list" >/dev/null
-        $sudo apt-get update -qq || fail "apt-get update failed: no Debian source packages without it"
+        $sudo apt-get update -qq >"$logs/packages.log" 2>&1 ||
+            { cat "$logs/packages.log" >&2; fail "apt-get update failed: no Debian source packages without it"; }
     fi
 
     rm -rf "$work"
@@ -102,9 +124,9 @@ fetch_sources() {
     local as_root=()
     [ "$(id -u)" -eq 0 ] && as_root=(-o APT::Sandbox::User=root)
     (cd "$work/sources" && apt-get source -qq --download-only "${as_root[@]}" \
-        "libsdl2=$sdl" "libsdl2-ttf=$ttf" "freetype=$ft") ||
-        fail "could not fetch the source packages libsdl2 $sdl, libsdl2-ttf $ttf, freetype $ft from Debian" \
-            "(no network? or are the installed packages older than the archive's: apt-get update, apt-get upgrade)"
+        "libsdl2=$sdl" "libsdl2-ttf=$ttf" "freetype=$ft") >"$logs/sources.log" 2>&1 ||
+        { cat "$logs/sources.log" >&2; fail "could not fetch the source packages libsdl2 $sdl, libsdl2-ttf $ttf, freetype $ft from Debian" \
+            "(no network? or are the installed packages older than the archive's: apt-get update, apt-get upgrade)"; }
     local dsc
     for dsc in "$work"/sources/*.dsc; do
         (cd "$work/sources" && dpkg-source -q --require-valid-signature --require-strong-checksums \
@@ -119,10 +141,11 @@ fetch_sources() {
 build_library() {
     local what=$1 work=$2 log=$3 name=$4 folder=$5/$6 install=$7
     shift 7
-    echo "  $name"
+    local started=$SECONDS
     { "${configure[@]}" -S "$folder" -B "$work/build/$name" "${common[@]}" "$@" &&
         cmake --build "$work/build/$name" -j"$jobs" --target "$install"; } >>"$log" 2>&1 ||
         { tail -n 30 "$log" >&2; fail "the $what build of $name failed (whole log: $log)"; }
+    echo "  $name: $((SECONDS - started)) s"
 }
 # The source versions of the installed Linux libraries, which both the
 # Windows and the web libraries are built at: sets sdl, ttf and ft.
@@ -215,104 +238,93 @@ web_libraries() {
     find "$web_cache" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} +
     echo "Web libraries built in $((SECONDS - started)) s"
 }
-# Configures a Windows build folder: cross-built by MinGW-w64 on the libraries above.
-windows_configure() {
-    local dir=$1
-    shift
-    cmake -S "$here" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/MinGW-w64.cmake" \
-        -DPROJECT1_WINDOWS_PREFIX="$windows_prefix" -DPROJECT1_BENCH=OFF "$@" >/dev/null
-}
-
-# Configures a web build folder: Emscripten's CMake on the web libraries above.
-web_configure() {
-    local dir=$1
-    shift
-    emcmake cmake -S "$here" -B "$dir" -DPROJECT1_WEB_PREFIX="$web_prefix" -DPROJECT1_BENCH=OFF "$@" >/dev/null
-}
-
-if [ "$mode" = web ]; then
-    web_libraries
-    # The picture converter runs at build time, so it comes from a native build.
-    cmake -S "$here" -B "$here/build-release" -DCMAKE_BUILD_TYPE=Release \
-        -DPROJECT1_TESTS=OFF -DPROJECT1_BENCH=OFF >/dev/null
-    cmake --build "$here/build-release" -j"$jobs" --target project1_dibstore
-    web_configure "$here/build-web-release" -DCMAKE_BUILD_TYPE=Release -DPROJECT1_TESTS=OFF \
-        -DPROJECT1_HOST_DIBSTORE="$here/build-release/assets/project1_dibstore"
-    cmake --build "$here/build-web-release" -j"$jobs"
-    ls -d "$here"/build-web-release/Project1-*-web "$here"/build-web-release/Project1-*-web.zip
-    exit 0
-fi
-
-if [ "$mode" = windows ]; then
-    windows_libraries
-    # The picture converter runs at build time, so it comes from a native build.
-    cmake -S "$here" -B "$here/build-release" -DCMAKE_BUILD_TYPE=Release \
-        -DPROJECT1_TESTS=OFF -DPROJECT1_BENCH=OFF >/dev/null
-    cmake --build "$here/build-release" -j"$jobs" --target project1_dibstore
-    windows_configure "$here/build-windows-release" -DCMAKE_BUILD_TYPE=Release -DPROJECT1_TESTS=OFF \
-        -DPROJECT1_HOST_DIBSTORE="$here/build-release/assets/project1_dibstore"
-    cmake --build "$here/build-windows-release" -j"$jobs" --target package
-    ls "$here"/build-windows-release/Project1-*-win64.zip
-    exit 0
-fi
-
-if [ "$mode" = run ] || [ "$mode" = package ]; then
-    cmake -S "$here" -B "$here/build-release" -DCMAKE_BUILD_TYPE=Release \
-        -DPROJECT1_TESTS=OFF -DPROJECT1_BENCH=OFF >/dev/null
-    if [ "$mode" = run ]; then
-        cmake --build "$here/build-release" -j"$jobs"
-        exec "$here/build-release/Project1"
+# One workflow preset of CMakePresets.json, its output in build-logs/<name>.log:
+# a line per step with its time (and, for a test step, CTest's summary), the
+# log's end when it fails. The libraries a cross build needs are handed to
+# it by their folder in the environment.
+workflow() {
+    local name=$1 log=$logs/$1.log
+    echo "$name:"
+    local step="" started=$SECONDS line summary=""
+    : >"$log"
+    # The step that ran, with its time, when the next starts or all end.
+    done_step() {
+        [ -n "$step" ] && printf '  %-40s %4d s%s\n' "$step" $((SECONDS - started)) "${summary:+  ($summary)}"
+        summary=""
+        started=$SECONDS
+    }
+    if cmake --workflow --preset "$name" 2>&1 | {
+        while IFS= read -r line; do
+            printf '%s\n' "$line" >>"$log"
+            case "$line" in
+            "Executing workflow step "*)
+                done_step
+                step=${line#*: }
+                ;;
+            *"tests passed, "*" tests failed out of "*) summary=$line ;;
+            esac
+        done
+        done_step
+    }; then
+        return 0
     fi
-    cmake --build "$here/build-release" -j"$jobs" --target package
+    echo "  failed; the end of $log:" >&2
+    tail -n 60 "$log" | sed 's/^/    /' >&2
+    return 1
+}
+
+if [ "$mode" = web ] || [ "$mode" = windows ]; then
+    "${mode}_libraries"
+    export PROJECT1_WINDOWS_PREFIX=${windows_prefix:-} PROJECT1_WEB_PREFIX=${web_prefix:-}
+    # The picture converter runs at build time, so it comes from a native build.
+    workflow host-tools
+    workflow "$mode-release"
+    if [ "$mode" = web ]; then
+        ls -d "$here"/build-web-release/Project1-*-web "$here"/build-web-release/Project1-*-web.zip
+    else
+        ls "$here"/build-windows-release/Project1-*-win64.zip
+    fi
+    exit 0
+fi
+
+if [ "$mode" = run ]; then
+    workflow release
+    exec "$here/build-release/Project1"
+fi
+if [ "$mode" = package ]; then
+    workflow package
     ls "$here"/build-release/project1_*.deb
     exit 0
 fi
 
-werror=OFF
-[ -n "${CI:-}" ] && werror=ON
-status=0
-
 # The suite as it ships: unit tests, the SDL tests, fuzzing, end-to-end runs
 # under Xvfb, the Debian package and its checks, the soak run and the same
-# under valgrind. The quick lane leaves out the soak runs (label soak) and the
-# sanitized build below.
-cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror >/dev/null
-cmake --build "$here/build-test" -j"$jobs"
+# under valgrind. The quick lane leaves out the soak runs (label soak) and
+# everything after this build.
 if [ "$mode" = quick ]; then
-    cd "$here/build-test" && exec ctest --output-on-failure -j"$jobs" -LE soak
+    workflow quick
+    exit
 fi
-(cd "$here/build-test" && ctest --output-on-failure -j"$jobs") || status=1
+status=0
+workflow test || status=1
 
 # The unit tests and the soak run again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (the end-to-end runs and the package are left to
 # the build above).
-cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror \
-    -DPROJECT1_SANITIZE=ON -DPROJECT1_BENCH=OFF >/dev/null
-cmake --build "$here/build-sanitize" -j"$jobs"
-(cd "$here/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs" -LE "e2e|package") || status=1
+workflow sanitize || status=1
 
 # The Windows build under Wine (label wine): the fake-platform tests, the
 # program's end-to-end run on Xvfb (a test program of the Linux build above
 # drives it) and the zip's contents. The libraries are built once per machine.
-windows_started=$SECONDS
 windows_libraries
-windows_configure "$here/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=$werror \
-    -DPROJECT1_HOST_E2E="$here/build-test/tests/test_e2e_wine" \
-    -DPROJECT1_HOST_DIBSTORE="$here/build-test/assets/project1_dibstore"
-cmake --build "$here/build-windows" -j"$jobs"
-(cd "$here/build-windows" && ctest --output-on-failure -j"$jobs") || status=1
-echo "The Windows part took $((SECONDS - windows_started)) s"
+export PROJECT1_WINDOWS_PREFIX=$windows_prefix
+workflow windows || status=1
 
 # The web build (label web): the fake-platform tests under Node, the page in
 # headless Chromium (a program of the Linux build above draws the expected
 # pictures) and the archive's contents. The libraries are built once per machine.
-web_started=$SECONDS
 web_libraries
-web_configure "$here/build-web" -DCMAKE_BUILD_TYPE=Release -DPROJECT1_WERROR=$werror \
-    -DPROJECT1_HOST_WEB_FRAMES="$here/build-test/tests/project1_web_frames" \
-    -DPROJECT1_HOST_DIBSTORE="$here/build-test/assets/project1_dibstore"
-cmake --build "$here/build-web" -j"$jobs"
-(cd "$here/build-web" && ctest --output-on-failure -j"$jobs") || status=1
-echo "The web part took $((SECONDS - web_started)) s"
+export PROJECT1_WEB_PREFIX=$web_prefix
+workflow web || status=1
+echo "All of it took $((SECONDS)) s"
 exit $status

@@ -9,6 +9,10 @@
 // Run by hand, or by `ctest -C bench -L bench`; never part of the default
 // suite: it reports figures and fails only when it cannot measure.
 //
+// This file holds the command line and the measurement (the damage watcher,
+// the program's run, its phases); Report.h the options, the results and
+// their report.
+//
 //   project1_latency --program build/Project1
 //                    [--reference build/platform/sdl/reference/project1_usual_way]
 //                    [--presses 40] [--seed 1] [--key Right] [--gaps 300-700] [--json]
@@ -30,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -37,15 +42,17 @@
 #include <string>
 #include <vector>
 
+#include "Report.h"
 #include "tests/xsession/XSession.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-constexpr int ScreenWidth = 800;
-constexpr int ScreenHeight = 600;
+using latency::Options;
+using latency::Result;
+using latency::ScreenHeight;
+using latency::ScreenWidth;
 
 // A rectangle of pixels, right and bottom exclusive.
 struct Box {
@@ -172,42 +179,6 @@ bool SeveralColours(const std::vector<char>& pixels)
     return false;
 }
 
-struct Options {
-    std::string Program;
-    std::string Reference;
-    int Presses = 40;
-    unsigned Seed = 1;
-    std::string Key = "Right";
-    int GapMinMs = 300;
-    int GapMaxMs = 700;
-    bool Json = false;
-};
-
-struct Result {
-    std::string Name;
-    std::string Path;
-    bool Ok = false;
-    std::string Error;
-    std::vector<double> SamplesMs;
-    int Missed = 0;          // presses that changed nothing within the time
-    int FramesPerSecond = 0; // damage notices over the centre in a second at rest
-};
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The nearest-rank percentile.
-double Percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(p / 100 * static_cast<double>(v.size())));
-    return v[std::max<std::size_t>(rank, 1) - 1];
-}
-
 // "Up,Down" as {"Up", "Down"}.
 std::vector<std::string> KeyNames(const std::string& list)
 {
@@ -225,9 +196,9 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // Waits until the watched pixels stay the same for 150 ms; returns them.
 std::vector<char> Settled(Display* display, DamageWatch& damage)
 {
-    const auto give_up = Clock::now() + 5s;
+    const auto giveUp = Clock::now() + 5s;
     auto before = ReadWatched(display);
-    while (Clock::now() < give_up) {
+    while (Clock::now() < giveUp) {
         damage.DrainUntil(Clock::now() + 150ms);
         auto now = ReadWatched(display);
         if (now == before)
@@ -237,6 +208,130 @@ std::vector<char> Settled(Display* display, DamageWatch& damage)
     throw std::runtime_error("the picture at the centre keeps changing without a key held");
 }
 
+// The keys pressed in turn ("Up,Down" keeps a driving tank near the centre).
+std::vector<KeyCode> KeyCodes(Display* display, const std::string& list)
+{
+    std::vector<KeyCode> keys;
+    for (const std::string& name : KeyNames(list)) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+        if (code == 0)
+            throw std::runtime_error("the X server has no key for the keysym \"" + name + "\"");
+        keys.push_back(code);
+    }
+    return keys;
+}
+
+// The program measured, on its server; what it wrote to standard error is
+// kept for the message when it ends early.
+class ProgramRun {
+public:
+    ProgramRun(e2e::XServer& server, const std::string& path) : child_(e2e::StartOnServer(server, path))
+    {
+        childPid = child_->Pid();
+    }
+    pid_t Pid() const { return child_->Pid(); }
+    const std::string& Errors() const { return errors_; }
+
+    // Throws, with its status and its errors, when the program has ended.
+    void ThrowIfEnded()
+    {
+        errors_ += child_->Stderr();
+        while (!errors_.empty() && std::isspace(static_cast<unsigned char>(errors_.back())))
+            errors_.pop_back();
+        if (const auto status = child_->Wait(0ms)) {
+            std::ostringstream message;
+            message << "the program ended (status " << *status << ")";
+            if (!errors_.empty())
+                message << ": " << errors_;
+            throw std::runtime_error(message.str());
+        }
+    }
+
+    // Asks it to end; false when it had to be killed.
+    bool End()
+    {
+        child_->Signal(SIGTERM);
+        const bool ended = child_->Wait(5s).has_value();
+        childPid = -1;
+        return ended;
+    }
+
+private:
+    std::unique_ptr<e2e::Child> child_;
+    std::string errors_;
+};
+
+// Waits for the first frame: the program's window is up and something with
+// more than one colour is drawn at the centre.
+void AwaitFirstFrame(e2e::XServer& server, DamageWatch& damage, ProgramRun& run)
+{
+    const auto deadline = Clock::now() + 15s;
+    bool windowUp = false, shown = false;
+    while (!shown) {
+        run.ThrowIfEnded();
+        const auto notice = damage.Next(std::min(deadline, Clock::now() + 100ms));
+        if (!notice && Clock::now() >= deadline)
+            break;
+        windowUp = windowUp || server.WindowOf(run.Pid()) != 0;
+        if (notice && windowUp && notice->Area.Meets(Watched))
+            shown = SeveralColours(ReadWatched(server.Connection()));
+    }
+    if (!shown)
+        throw std::runtime_error(
+            std::string(windowUp ? "its window showed no picture at the centre"
+                                 : "no window with its process id (_NET_WM_PID) appeared") +
+            " within 15 s of the start" + (run.Errors().empty() ? std::string() : ": " + run.Errors()));
+}
+
+// How often it draws over the centre with no key held, over one second.
+int FramesInASecondAtRest(Display* display, DamageWatch& damage)
+{
+    Settled(display, damage);
+    int frames = 0;
+    const auto end = Clock::now() + 1s;
+    while (const auto notice = damage.Next(end))
+        if (notice->Area.Meets(Watched))
+            ++frames;
+    return frames;
+}
+
+// One sample: after the picture has settled and gapMs more have passed
+// without a change, key is pressed and held until the centre changes (at
+// most 2 s). The time from the press to that change, or nothing.
+std::optional<double> OnePress(Display* display, DamageWatch& damage, ProgramRun& run, KeyCode key, int gapMs)
+{
+    std::vector<char> before;
+    do {
+        const auto settled = Settled(display, damage);
+        damage.DrainUntil(Clock::now() + std::chrono::milliseconds(gapMs));
+        run.ThrowIfEnded();
+        before = ReadWatched(display);
+        if (before != settled)
+            before.clear(); // it moved while we waited: settle again
+    } while (before.empty());
+    damage.DrainNow();
+
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XSync(display, False);
+    const auto pressed = Clock::now();
+    std::optional<Clock::time_point> changed;
+    while (!changed) {
+        const auto notice = damage.Next(pressed + 2s);
+        if (!notice)
+            break;
+        if (notice->Area.Meets(Watched) && ReadWatched(display) != before)
+            changed = notice->At;
+    }
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+    if (!changed)
+        return std::nullopt;
+    return Ms(*changed - pressed);
+}
+
+// One program on a server of its own: the first frame, the rate at rest,
+// then the presses.
 void Measure(const Options& options, Result& result)
 {
     e2e::XServer server(ScreenWidth, ScreenHeight);
@@ -245,173 +340,32 @@ void Measure(const Options& options, Result& result)
     serverPid = server.Pid();
     Display* display = server.Connection();
     DamageWatch damage(display);
-    // The keys pressed in turn: "Up,Down" keeps a driving tank near the centre.
-    std::vector<KeyCode> keys;
-    for (const std::string& name : KeyNames(options.Key)) {
-        const KeySym sym = XStringToKeysym(name.c_str());
-        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
-        if (code == 0)
-            throw std::runtime_error("the X server has no key for the keysym \"" + name + "\"");
-        keys.push_back(code);
-    }
+    const std::vector<KeyCode> keys = KeyCodes(display, options.Key);
 
-    auto child = e2e::StartOnServer(server, result.Path);
-    childPid = child->Pid();
-    std::string childErrors;
-    auto ended = [&] {
-        childErrors += child->Stderr();
-        while (!childErrors.empty() && std::isspace(static_cast<unsigned char>(childErrors.back())))
-            childErrors.pop_back();
-        if (const auto status = child->Wait(0ms)) {
-            std::ostringstream message;
-            message << "the program ended (status " << *status << ")";
-            if (!childErrors.empty())
-                message << ": " << childErrors;
-            throw std::runtime_error(message.str());
-        }
-    };
-
-    // The first frame: the program's window is up and something with more
-    // than one colour is drawn at the centre.
-    const auto first_deadline = Clock::now() + 15s;
-    bool windowUp = false, shown = false;
-    while (!shown) {
-        ended();
-        const auto notice = damage.Next(std::min(first_deadline, Clock::now() + 100ms));
-        if (!notice && Clock::now() >= first_deadline)
-            break;
-        windowUp = windowUp || server.WindowOf(child->Pid()) != 0;
-        if (notice && windowUp && notice->Area.Meets(Watched))
-            shown = SeveralColours(ReadWatched(display));
-    }
-    if (!shown)
-        throw std::runtime_error(
-            std::string(windowUp ? "its window showed no picture at the centre"
-                                 : "no window with its process id (_NET_WM_PID) appeared") +
-            " within 15 s of the start" + (childErrors.empty() ? std::string() : ": " + childErrors));
-
-    // How often it draws over the centre with no key held, over one second.
-    Settled(display, damage);
-    const auto count_end = Clock::now() + 1s;
-    while (const auto notice = damage.Next(count_end))
-        if (notice->Area.Meets(Watched))
-            ++result.FramesPerSecond;
+    ProgramRun run(server, result.Path);
+    AwaitFirstFrame(server, damage, run);
+    result.FramesPerSecond = FramesInASecondAtRest(display, damage);
 
     std::mt19937 random(options.Seed);
     std::uniform_int_distribution<int> gap(options.GapMinMs, options.GapMaxMs);
     for (int press = 0; press < options.Presses; ++press) {
-        std::vector<char> before;
-        do {
-            const auto settled = Settled(display, damage);
-            damage.DrainUntil(Clock::now() + std::chrono::milliseconds(gap(random)));
-            ended();
-            before = ReadWatched(display);
-            if (before != settled)
-                before.clear(); // it moved while we waited: settle again
-        } while (before.empty());
-        damage.DrainNow();
-
         const KeyCode key = keys[static_cast<std::size_t>(press) % keys.size()];
-        XTestFakeKeyEvent(display, key, True, CurrentTime);
-        XSync(display, False);
-        const auto pressed = Clock::now();
-        std::optional<Clock::time_point> changed;
-        while (!changed) {
-            const auto notice = damage.Next(pressed + 2s);
-            if (!notice)
-                break;
-            if (notice->Area.Meets(Watched) && ReadWatched(display) != before)
-                changed = notice->At;
-        }
-        XTestFakeKeyEvent(display, key, False, CurrentTime);
-        XSync(display, False);
-        if (changed)
-            result.SamplesMs.push_back(Ms(*changed - pressed));
+        if (const auto ms = OnePress(display, damage, run, key, gap(random)))
+            result.SamplesMs.push_back(*ms);
         else
             ++result.Missed;
-        ended();
+        run.ThrowIfEnded();
         if (result.SamplesMs.empty() && result.Missed == 3)
             throw std::runtime_error("three presses of " + options.Key +
                                      " in a row changed nothing at the centre");
     }
 
-    child->Signal(SIGTERM);
-    if (!child->Wait(5s))
+    if (!run.End())
         std::cerr << result.Name << ": did not end within 5 s of SIGTERM; killed\n";
-    childPid = -1;
     serverPid = -1;
     if (result.SamplesMs.empty())
         throw std::runtime_error("no press changed the picture at the centre");
     result.Ok = true;
-}
-
-std::string Fixed(double v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
-}
-
-void PrintText(const Options& options, const std::vector<Result>& results)
-{
-    std::cout << "key-to-screen latency: " << options.Presses << " presses of " << options.Key
-              << " at random moments (gaps " << options.GapMinMs << "-" << options.GapMaxMs << " ms, seed "
-              << options.Seed << "), Xvfb " << ScreenWidth << "x" << ScreenHeight << "\n";
-    for (const Result& r : results) {
-        std::cout << r.Name << " (" << r.Path << "): ";
-        if (!r.Ok) {
-            std::cout << "not measured: " << r.Error << "\n";
-            continue;
-        }
-        std::cout << "median " << Fixed(Median(r.SamplesMs)) << " ms, 90th percentile "
-                  << Fixed(Percentile(r.SamplesMs, 90)) << " ms (" << r.SamplesMs.size() << " of "
-                  << options.Presses << " presses seen; " << r.FramesPerSecond
-                  << " frames a second at rest)\n  samples (ms):";
-        for (const double s : r.SamplesMs)
-            std::cout << " " << Fixed(s);
-        std::cout << "\n";
-    }
-}
-
-std::string Quoted(const std::string& s)
-{
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
-void PrintJson(const Options& options, const std::vector<Result>& results)
-{
-    std::cout << "{\"presses\": " << options.Presses << ", \"key\": " << Quoted(options.Key)
-              << ", \"seed\": " << options.Seed << ", \"gap_ms\": [" << options.GapMinMs << ", "
-              << options.GapMaxMs << "], \"runs\": [";
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const Result& r = results[i];
-        std::cout << (i ? ", " : "") << "{\"name\": " << Quoted(r.Name) << ", \"path\": " << Quoted(r.Path);
-        if (r.Ok) {
-            std::cout << ", \"median_ms\": " << Fixed(Median(r.SamplesMs))
-                      << ", \"p90_ms\": " << Fixed(Percentile(r.SamplesMs, 90))
-                      << ", \"missed\": " << r.Missed << ", \"frames_per_second\": " << r.FramesPerSecond
-                      << ", \"samples_ms\": [";
-            for (std::size_t j = 0; j < r.SamplesMs.size(); ++j)
-                std::cout << (j ? ", " : "") << Fixed(r.SamplesMs[j]);
-            std::cout << "]";
-        } else {
-            std::cout << ", \"error\": " << Quoted(r.Error);
-        }
-        std::cout << "}";
-    }
-    std::cout << "]}\n";
 }
 
 const char* Usage = "usage: project1_latency --program PATH [--reference PATH] [--presses N] [--seed N]\n"
@@ -555,8 +509,8 @@ int main(int argc, char** argv)
         serverPid = -1;
     }
     if (options->Json)
-        PrintJson(*options, results);
+        latency::PrintJson(*options, results);
     else
-        PrintText(*options, results);
+        latency::PrintText(*options, results);
     return allOk ? 0 : 1;
 }

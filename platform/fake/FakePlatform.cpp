@@ -34,6 +34,11 @@ bool FakeWindow::Create(const WindowSettings& settings)
 void FakeWindow::Show()
 {
     Log.push_back("show");
+    // As SDL's window does: shown for the first time with the focus, it says
+    // so with an event, and the program comes to the front by it.
+    if (!Visible && !shownOnce_ && Focused)
+        Push(EventKind::FocusGained);
+    shownOnce_ = true;
     Visible = true;
 }
 
@@ -164,7 +169,7 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
         return false;
     }
     Picture picture{x, y, width, height, {}};
-    if (clock_ && RefreshPeriodUs > 0 && Pace == ShowPace::Timed) {
+    if (clock_ && RefreshPeriodUs > 0 && Tie == RefreshTie::Timed) {
         picture.CalledUs = clock_->nowUs;
         clock_->nowUs += ShowWorkUs;
         picture.Refresh = (clock_->nowUs + RefreshPeriodUs - 1) / RefreshPeriodUs;
@@ -190,8 +195,8 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
 
 RefreshFacts FakeDisplay::Refresh()
 {
-    RefreshFacts facts{Pace, RateHz, Path};
-    if (Pace == ShowPace::Timed && clock_ && RefreshPeriodUs > 0) {
+    RefreshFacts facts{Tie, RateHz, Path};
+    if (Tie == RefreshTie::Timed && clock_ && RefreshPeriodUs > 0) {
         facts.PeriodUs = RefreshPeriodUs;
         facts.NextRefreshInUs = (RefreshPeriodUs - clock_->nowUs % RefreshPeriodUs) % RefreshPeriodUs;
     }

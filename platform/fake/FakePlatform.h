@@ -69,6 +69,7 @@ public:
 
 private:
     std::string lastFailure_;
+    bool shownOnce_ = false;
     struct Pending {
         std::uint64_t DueUs;
         Event E;
@@ -130,7 +131,7 @@ public:
     bool FailMakeSurface = false;
     bool FailRestore = false;
     bool FailShow = false;
-    ShowPace Pace = ShowPace::Free;
+    RefreshTie Tie = RefreshTie::Free;
     int RateHz = 60;
     std::uint32_t Path = 0;
     // The refresh a show waits for; 0: shows return at once.

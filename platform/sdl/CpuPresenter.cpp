@@ -15,7 +15,7 @@ bool CpuPresenter::Make(SDL_Window* window, int width, int height)
     writer_ = SurfaceWriter();
     target_ =
         wanted_ == CpuTarget::Texture && MakeRenderer(window) ? CpuTarget::Texture : CpuTarget::WindowSurface;
-    if (!Surface()) {
+    if (!SurfaceToWrite()) {
         Release(window);
         return false;
     }
@@ -77,10 +77,9 @@ void CpuPresenter::Release(SDL_Window* window)
     dest_ = {0, 0, 0, 0};
 }
 
-// What is written into as it is now (SDL makes the window's surface anew
-// after a size change; the texture target follows the output's size) and,
-// when its size changed, where the logical screen lands on it.
-SDL_Surface* CpuPresenter::Surface()
+// What is written into as it is now: SDL makes the window's surface anew
+// after a size change; the texture target follows the output's size.
+SDL_Surface* CpuPresenter::SurfaceToWrite()
 {
     if (!window_)
         return nullptr;
@@ -112,13 +111,18 @@ SDL_Surface* CpuPresenter::Surface()
     }
     if (!surface || surface->w <= 0 || surface->h <= 0)
         return nullptr;
-    if (surface->w != outputWidth_ || surface->h != outputHeight_) {
-        outputWidth_ = surface->w;
-        outputHeight_ = surface->h;
-        dest_ = FitCentred(screenWidth_, screenHeight_, outputWidth_, outputHeight_);
-        writer_.Invalidate();
-    }
     return surface;
+}
+
+// Where the logical screen lands on a surface of that size. A new place
+// repaints everything: the writer sees the surface's size and dest change.
+void CpuPresenter::PlacePicture(const SDL_Surface* surface)
+{
+    if (surface->w == outputWidth_ && surface->h == outputHeight_)
+        return;
+    outputWidth_ = surface->w;
+    outputHeight_ = surface->h;
+    dest_ = FitCentred(screenWidth_, screenHeight_, outputWidth_, outputHeight_);
 }
 
 // The texture target: what was written goes up, and the whole texture out.
@@ -146,9 +150,10 @@ bool CpuPresenter::Send()
 
 ShowResult CpuPresenter::Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed)
 {
-    SDL_Surface* surface = Surface();
+    SDL_Surface* surface = SurfaceToWrite();
     if (!surface)
         return target_ == CpuTarget::Texture ? ShowResult::Broken : ShowResult::NotShown;
+    PlacePicture(surface);
     const PixelRect dest{dest_.x, dest_.y, dest_.w, dest_.h};
     if (!writer_.Write(surface, dest, {pixels, pitch, screenWidth_, screenHeight_}, changed))
         return ShowResult::NotShown;

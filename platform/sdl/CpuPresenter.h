@@ -33,14 +33,15 @@ public:
     void Release(SDL_Window* window) override;
     ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
     void Invalidate() override { writer_.Invalidate(); }
-    ShowPace Pace() const override { return vsync_ ? ShowPace::MayWait : ShowPace::Free; }
+    RefreshTie Tie() const override { return vsync_ ? RefreshTie::MayWait : RefreshTie::Free; }
     SDL_Rect PictureRect() const override { return dest_; }
 
     // Where it writes now: the texture target falls back to the window's surface.
     CpuTarget Target() const { return target_; }
 
 private:
-    SDL_Surface* Surface();
+    SDL_Surface* SurfaceToWrite();
+    void PlacePicture(const SDL_Surface* surface);
     bool MakeRenderer(SDL_Window* window);
     bool Send();
 

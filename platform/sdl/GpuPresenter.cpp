@@ -5,20 +5,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/present/GpuTarget.h"
+
 namespace platform::sdl {
+
+using present::GpuTargetPixelBudget;
+using present::IntermediateScale;
+using present::TexelOrder;
+using present::WidenRgb565RepeatingBits;
 
 namespace {
 
 // The 32-bit formats opengl and opengles2 hold as they are, best first.
 struct NativeFormat {
     Uint32 Format;
-    Texel32 Layout;
+    TexelOrder Order;
 };
 constexpr NativeFormat NativeFormats[] = {
-    {SDL_PIXELFORMAT_RGB888, Texel32::Xrgb},
-    {SDL_PIXELFORMAT_ARGB8888, Texel32::Xrgb},
-    {SDL_PIXELFORMAT_BGR888, Texel32::Xbgr},
-    {SDL_PIXELFORMAT_ABGR8888, Texel32::Xbgr},
+    {SDL_PIXELFORMAT_RGB888, TexelOrder::Xrgb},
+    {SDL_PIXELFORMAT_ARGB8888, TexelOrder::Xrgb},
+    {SDL_PIXELFORMAT_BGR888, TexelOrder::Xbgr},
+    {SDL_PIXELFORMAT_ABGR8888, TexelOrder::Xbgr},
 };
 
 std::optional<NativeFormat> PickFormat(const SDL_RendererInfo& info)
@@ -31,21 +38,6 @@ std::optional<NativeFormat> PickFormat(const SDL_RendererInfo& info)
 }
 
 } // namespace
-
-int IntermediateScale(int width, int height, int destWidth, int destHeight, int maxWidth, int maxHeight,
-                      long long budget)
-{
-    if (width <= 0 || height <= 0)
-        return 1;
-    int k = std::max((destWidth + width - 1) / width, (destHeight + height - 1) / height);
-    const auto fits = [&](int s) {
-        const long long w = static_cast<long long>(s) * width, h = static_cast<long long>(s) * height;
-        return (maxWidth <= 0 || w <= maxWidth) && (maxHeight <= 0 || h <= maxHeight) && w * h <= budget;
-    };
-    while (k > 1 && !fits(k))
-        --k;
-    return std::max(k, 1);
-}
 
 bool KeepVsyncIfTaken(SDL_Renderer* renderer, std::string_view driver)
 {
@@ -66,7 +58,7 @@ int RenderDriverIndex(std::string_view name)
     return -1;
 }
 
-std::optional<GlStrings> ProbeGl(std::string_view driver)
+std::optional<RendererStrings> ProbeGl(std::string_view driver)
 {
     const int index = RenderDriverIndex(driver);
     if (index < 0)
@@ -74,7 +66,7 @@ std::optional<GlStrings> ProbeGl(std::string_view driver)
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (!window)
         return std::nullopt;
-    std::optional<GlStrings> strings;
+    std::optional<RendererStrings> strings;
     if (SDL_Renderer* renderer = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED)) {
         using GetString = const GLubyte*(APIENTRY*)(GLenum);
         const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -83,7 +75,7 @@ std::optional<GlStrings> ProbeGl(std::string_view driver)
                 const GLubyte* s = getString(what);
                 return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
             };
-            strings = GlStrings{text(GL_RENDERER), text(GL_VENDOR)};
+            strings = RendererStrings{text(GL_RENDERER), text(GL_VENDOR)};
         }
         SDL_DestroyRenderer(renderer);
     }
@@ -99,48 +91,46 @@ GpuPresenter::GpuPresenter(std::string driver, std::function<bool(GpuStep)> refu
 bool GpuPresenter::Make(SDL_Window* window, int width, int height)
 {
     Release(window);
+    if (MakeSteps(window, width, height))
+        return true;
+    Release(window);
+    return false;
+}
+
+// Make's steps in their order; the first that fails ends them, and Make
+// releases what was made.
+bool GpuPresenter::MakeSteps(SDL_Window* window, int width, int height)
+{
     if (!window || width <= 0 || height <= 0)
         return false;
     window_ = window;
     screenWidth_ = width;
     screenHeight_ = height;
     const int index = RenderDriverIndex(driver_);
-    if (index < 0 || Refused(GpuStep::Renderer)) {
-        Release(window);
+    if (index < 0 || Refused(GpuStep::Renderer))
         return false;
-    }
     // A window has one renderer at most; one that is still there is not ours
     // to take away.
-    if (SDL_GetRenderer(window)) {
-        Release(window);
+    if (SDL_GetRenderer(window))
         return false;
-    }
     renderer_ = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info;
     if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 ||
-        (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
-        Release(window);
+        (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0)
         return false;
-    }
     const std::optional<NativeFormat> format = PickFormat(info);
-    if (!format || Refused(GpuStep::Texture)) {
-        Release(window);
+    if (!format || Refused(GpuStep::Texture))
         return false;
-    }
     format_ = format->Format;
-    layout_ = format->Layout;
+    texelOrder_ = format->Order;
     maxTextureWidth_ = info.max_texture_width;
     maxTextureHeight_ = info.max_texture_height;
     texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0) {
-        Release(window);
+    if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0)
         return false;
-    }
     outputWidth_ = outputHeight_ = 0;
-    if (!Layout()) {
-        Release(window);
+    if (!PlacePicture())
         return false;
-    }
     uploadWhole_ = true;
     vsync_ = KeepVsyncIfTaken(renderer_, driver_);
     return true;
@@ -164,9 +154,10 @@ void GpuPresenter::Release(SDL_Window* window)
     targetScale_ = 1;
 }
 
-// Works out the rectangle between the bars and, when the output size has
-// changed, the way there: straight at a whole scale, else through a target.
-bool GpuPresenter::Layout()
+// Places the picture: when the output size has changed, the rectangle
+// between the bars and the way there (straight at a whole scale, else
+// through a target). Called by Make and before every Show.
+bool GpuPresenter::PlacePicture()
 {
     int ow = 0, oh = 0;
     if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0)
@@ -212,8 +203,8 @@ bool GpuPresenter::Upload(const std::uint16_t* pixels, int pitch, const PixelRec
     int lockedPitch = 0;
     if (SDL_LockTexture(texture_, &area, &locked, &lockedPitch) != 0)
         return false;
-    WidenRgb565(pixels + static_cast<std::ptrdiff_t>(r.Y) * pitch + r.X, pitch, r.Width, r.Height,
-                static_cast<std::uint32_t*>(locked), lockedPitch / 4, layout_);
+    WidenRgb565RepeatingBits(pixels + static_cast<std::ptrdiff_t>(r.Y) * pitch + r.X, pitch, r.Width,
+                             r.Height, static_cast<std::uint32_t*>(locked), lockedPitch / 4, texelOrder_);
     SDL_UnlockTexture(texture_);
     uploaded_.push_back(area);
     return true;
@@ -223,7 +214,7 @@ ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch, const std:
 {
     if (!renderer_)
         return ShowResult::Broken;
-    if (!Layout())
+    if (!PlacePicture())
         return ShowResult::Broken;
     uploaded_.clear();
     bool ok = true;

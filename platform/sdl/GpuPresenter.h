@@ -22,23 +22,13 @@
 #include <string_view>
 
 #include "platform/Platform.h"
+#include "platform/present/Rgb565.h"
 #include "platform/sdl/Presenter.h"
-#include "platform/sdl/Rgb565.h"
 
 namespace platform::sdl {
 
 // The steps of making the GPU presenter, for a test to refuse one.
 enum class GpuStep { Renderer, Texture, RenderTarget };
-
-// The largest render target the scale to a fractional size may use.
-inline constexpr long long GpuTargetPixelBudget = 4096LL * 4096LL;
-
-// The whole multiple the intermediate target has, for a logical screen of
-// width x height landing on a dest of destWidth x destHeight: the smallest k
-// with k*width >= destWidth and k*height >= destHeight, lowered until the
-// target fits maxSide x maxSide and the budget; 1 means no target is used.
-int IntermediateScale(int width, int height, int destWidth, int destHeight, int maxWidth, int maxHeight,
-                      long long budget);
 
 // Whether a GL renderer made with vsync asked for really has it: where the
 // driver took no swap interval, SDL says vsync all the same and only sleeps a
@@ -52,7 +42,7 @@ int RenderDriverIndex(std::string_view name);
 
 // Starts that GL render driver on a hidden window of its own and reads what
 // it says it is; nothing when it cannot be started.
-std::optional<GlStrings> ProbeGl(std::string_view driver);
+std::optional<RendererStrings> ProbeGl(std::string_view driver);
 
 class GpuPresenter : public Presenter {
 public:
@@ -64,7 +54,7 @@ public:
     void Release(SDL_Window* window) override;
     ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
     void Invalidate() override { uploadWhole_ = true; }
-    ShowPace Pace() const override { return vsync_ ? ShowPace::MayWait : ShowPace::Free; }
+    RefreshTie Tie() const override { return vsync_ ? RefreshTie::MayWait : RefreshTie::Free; }
     SDL_Rect PictureRect() const override { return dest_; }
 
     // The scale of the intermediate target (1: none), for tests.
@@ -73,7 +63,8 @@ public:
 
 private:
     bool Refused(GpuStep step) const { return refuse_ && refuse_(step); }
-    bool Layout();
+    bool MakeSteps(SDL_Window* window, int width, int height);
+    bool PlacePicture();
     bool Upload(const std::uint16_t* pixels, int pitch, const PixelRect& rect);
 
     std::string driver_;
@@ -85,7 +76,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     SDL_Texture* target_ = nullptr;
     Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
-    Texel32 layout_ = Texel32::Xrgb;
+    present::TexelOrder texelOrder_ = present::TexelOrder::Xrgb;
     int maxTextureWidth_ = 0;
     int maxTextureHeight_ = 0;
     int screenWidth_ = 0;

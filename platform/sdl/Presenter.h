@@ -14,10 +14,22 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/sdl/PixelRect.h"
-#include "platform/sdl/PresenterChoice.h"
+#include "platform/present/PixelRect.h"
+#include "platform/present/PresenterChoice.h"
 
 namespace platform::sdl {
+
+// The SDL-free pieces the presenters are made of, by their short names here.
+using present::ChoosePresenter;
+using present::ClipTo;
+using present::CpuTarget;
+using present::CpuTargetFor;
+using present::IsGlDriver;
+using present::IsScreenlessDriver;
+using present::PixelRect;
+using present::PresenterChoice;
+using present::PresenterKind;
+using present::RendererStrings;
 
 enum class ShowResult {
     Shown,
@@ -65,8 +77,8 @@ public:
     virtual void Invalidate() = 0;
     // Whether its presents were asked to wait for the display's refresh
     // (whether they do is measured by the display component).
-    virtual ShowPace Pace() const = 0;
-    // A presenter whose pace is Timed fills in the refresh's period and the
+    virtual RefreshTie Tie() const = 0;
+    // A presenter whose tie is Timed fills in the refresh's period and the
     // time to the next refresh's deadline; SdlDisplay asks before every show.
     virtual void Timing(RefreshFacts& /*facts*/) {}
     // Where the picture lands in the output's real pixels.

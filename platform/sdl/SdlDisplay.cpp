@@ -4,7 +4,7 @@
 #include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlFailure.h"
 #ifdef PROJECT1_WAYLAND_BUFFERS
-#include "platform/sdl/WaylandPresenter.h"
+#include "platform/sdl/wayland/WaylandPresenter.h"
 #endif
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/web/WebPage.h"
@@ -292,17 +292,14 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
     if (!logicalCurrent_)
         std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
     logicalCurrent_ = true;
-    const long long left = std::max<long long>(x, 0);
-    const long long top = std::max<long long>(y, 0);
-    const long long right = std::min<long long>(static_cast<long long>(x) + width, screenWidth_);
-    const long long bottom = std::min<long long>(static_cast<long long>(y) + height, screenHeight_);
-    if (left < right && top < bottom) {
+    const PixelRect on = ClipTo({x, y, width, height}, screenWidth_, screenHeight_);
+    if (!on.Empty()) {
         const std::uint16_t* from =
-            pixels + static_cast<std::size_t>(top - y) * pitch + static_cast<std::size_t>(left - x);
-        for (long long row = top; row < bottom; ++row)
-            std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + left],
-                        from + static_cast<std::size_t>(row - top) * pitch,
-                        static_cast<std::size_t>(right - left) * 2);
+            pixels + static_cast<std::size_t>(on.Y - y) * pitch + static_cast<std::size_t>(on.X - x);
+        for (int row = on.Y; row < on.Bottom(); ++row)
+            std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + on.X],
+                        from + static_cast<std::size_t>(row - on.Y) * pitch,
+                        static_cast<std::size_t>(on.Width) * 2);
     }
     return Present(logical_.data(), screenWidth_);
 }
@@ -310,7 +307,7 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
 RefreshFacts SdlDisplay::Refresh()
 {
     if (!presenter_)
-        return {ShowPace::Free, RefreshRate(), path_};
+        return {RefreshTie::Free, RefreshRate(), path_};
     // Another output size or another monitor is another way to the screen.
     const SDL_Rect picture = presenter_->PictureRect();
     const int display = DisplayIndex();
@@ -319,7 +316,7 @@ RefreshFacts SdlDisplay::Refresh()
         pathDisplay_ = display;
         ++path_;
     }
-    RefreshFacts facts{presenter_->Pace(), RefreshRate(), path_};
+    RefreshFacts facts{presenter_->Tie(), RefreshRate(), path_};
     presenter_->Timing(facts);
     return facts;
 }

@@ -3,10 +3,12 @@
 // window covers its whole screen (desktop full screen, so the desktop's own
 // mode never changes), and the logical screen is scaled to the largest
 // rectangle of the mode's aspect that fits, centred between black bars. How it
-// gets there is a presenter's business: the GPU presenter (an accelerated GL
-// renderer, presents tied to the vertical blank) where the choice made at
-// start-up says so, else, and whenever a GPU step fails, the CPU presenter
-// (our own sharp scaling into the window's own surface). The display keeps the
+// gets there is a presenter's business: the GPU presenter (an accelerated
+// renderer: GL, on Windows also Direct3D; vsync asked for) where the choice
+// made at start-up says so, else, and whenever a GPU step fails, the CPU
+// presenter (our own sharp scaling into the window's own surface, or a
+// texture at the output's pixels where SDL has no window framebuffer; in a
+// browser the canvas's, WebPresenter). The display keeps the
 // picture it showed last (a ChangeFinder) and hands the presenter the
 // rectangles that changed, so that only those are scaled and sent; wherever
 // the screen may not hold the last picture the next one is shown whole.
@@ -24,13 +26,15 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/sdl/ChangeFinder.h"
+#include "platform/present/ChangeFinder.h"
+#include "platform/present/PresenterChoice.h"
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/Presenter.h"
-#include "platform/sdl/PresenterChoice.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace platform::sdl {
+
+using present::ChangeFinder;
 
 class SdlDisplay : public IDisplayDevice {
 public:

@@ -7,12 +7,14 @@
 #include <iostream>
 
 #ifdef _WIN32
-#include "platform/sdl/Direct3DProbe.h"
+#include "platform/sdl/windows/Direct3DProbe.h"
 #endif
 #include "platform/sdl/GpuPresenter.h"
+#include "platform/sdl/SdlClock.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlFailure.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlWindow.h"
 #ifdef __EMSCRIPTEN__
@@ -25,9 +27,8 @@ bool IsInvisibleFallback(const char* driver, const char* requested)
 {
     if (!driver)
         return true;
-    const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     const bool asked = requested && *requested && SDL_strcasecmp(requested, driver) == 0;
-    return invisible && !asked;
+    return IsScreenlessDriver(driver) && !asked;
 }
 
 void ReportStartFailure(const std::string& title, const std::string& error)
@@ -95,7 +96,7 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
     if ((startJoystick ? startJoystick(SDL_INIT_JOYSTICK) : SDL_InitSubSystem(SDL_INIT_JOYSTICK)) != 0)
         std::cerr << appName << ": no joystick (cause: " << SdlFailure("the joystick cannot be started")
                   << ")" << std::endl;
-    const bool windowless = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+    const bool windowless = IsScreenlessDriver(driver);
     // Hints for the window and its renderer, set before the window exists.
     // Only X11 has a native window framebuffer (XShm), and drawing straight
     // into it is the fastest software path there; elsewhere (Wayland, KMSDRM)
@@ -111,7 +112,7 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
 #if defined(__EMSCRIPTEN__)
     // In a browser the picture goes onto the canvas's own pixels, with no GL:
     // a GL window would take the canvas for WebGL.
-    const auto probe = [](std::string_view) { return std::optional<GlStrings>(); };
+    const auto probe = [](std::string_view) { return std::optional<RendererStrings>(); };
     const bool surfaceNeedsGl = false;
     renderHint = nullptr;
 #elif defined(_WIN32)

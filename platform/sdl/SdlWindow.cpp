@@ -2,9 +2,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
-#include <thread>
-
 #include "assets/Assets.h"
 #include "platform/VirtualKeys.h"
 #include "platform/sdl/DisplayConnection.h"
@@ -29,32 +26,6 @@ void SetProgramIcon(SDL_Window* window)
     SDL_FreeSurface(surface);
 }
 } // namespace
-
-SdlClock::SdlClock() : frequency_(SDL_GetPerformanceFrequency()) {}
-
-std::uint32_t SdlClock::Milliseconds() { return SDL_GetTicks(); }
-
-std::uint64_t SdlClock::Microseconds()
-{
-    const std::uint64_t counter = SDL_GetPerformanceCounter();
-    return counter / frequency_ * 1000000u + counter % frequency_ * 1000000u / frequency_;
-}
-
-void SdlClock::SleepMicroseconds(std::uint64_t us)
-{
-#if defined(__EMSCRIPTEN__)
-    // A browser's page must never be held up: the sleep yields to it.
-    web::Sleep(us);
-#elif defined(_WIN32)
-    // Windows sleeps whole milliseconds, cut down, and a sleep shorter than
-    // one not at all (measured under Wine: 900 us returns at once), so the
-    // pacer would give up before the refresh and show twice in one period:
-    // a sleep here lasts at least what was asked.
-    std::this_thread::sleep_for(std::chrono::milliseconds((us + 999) / 1000));
-#else
-    std::this_thread::sleep_for(std::chrono::microseconds(us));
-#endif
-}
 
 SdlWindow::~SdlWindow() { Destroy(); }
 
@@ -102,7 +73,7 @@ void SdlWindow::Destroy()
     window_ = nullptr;
 }
 
-bool SdlWindow::ActualFocus()
+bool SdlWindow::HasFocus()
 {
     if (!window_)
         return false;
@@ -118,8 +89,6 @@ bool SdlWindow::ActualFocus()
     return (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
 #endif
 }
-
-bool SdlWindow::HasFocus() { return ActualFocus(); }
 
 void SdlWindow::ResyncFocusAfterModal()
 {
@@ -144,11 +113,11 @@ bool SdlWindow::PollEvent(Event& event)
 #endif
     if (focusResync_) {
         focusResync_ = false;
-        const bool focus = ActualFocus();
+        const bool focus = HasFocus();
         if (focus != reportedFocus_) {
             reportedFocus_ = focus;
             if (focus)
-                ScreenStale();
+                ReportScreenStale();
             event = Event{focus ? EventKind::FocusGained : EventKind::FocusLost};
             return true;
         }
@@ -196,7 +165,7 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
     case SDL_RENDER_TARGETS_RESET:
         // Only what render targets held is gone: drawing the frame again,
         // whole, fills them anew.
-        ScreenStale();
+        ReportScreenStale();
         out = Event{EventKind::Repaint};
         return true;
     case SDL_RENDER_DEVICE_RESET:
@@ -222,14 +191,14 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         // A tab switch only hides and shows the page, with no focus event.
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_SHOWN: {
-            const bool focus = ActualFocus();
+            const bool focus = HasFocus();
             if (focus == reportedFocus_) {
                 out = Event{EventKind::Shown};
                 return in.window.event == SDL_WINDOWEVENT_SHOWN;
             }
             reportedFocus_ = focus;
             if (focus)
-                ScreenStale();
+                ReportScreenStale();
             out = Event{focus ? EventKind::FocusGained : EventKind::FocusLost};
             return true;
         }
@@ -240,11 +209,11 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
             if (reportedFocus_)
                 return false;
 #ifdef __EMSCRIPTEN__
-            if (!ActualFocus())
+            if (!HasFocus())
                 return false;
 #endif
             reportedFocus_ = true;
-            ScreenStale();
+            ReportScreenStale();
             out = Event{EventKind::FocusGained};
             return true;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -255,38 +224,17 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
             return true;
         case SDL_WINDOWEVENT_CLOSE: out = Event{EventKind::CloseRequest}; return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            ScreenStale();
+            ReportScreenStale();
             out = Event{EventKind::Repaint};
             return true;
         case SDL_WINDOWEVENT_EXPOSED:
-            ScreenStale();
+            ReportScreenStale();
             out = Event{EventKind::Repaint};
             return true;
         default: return false;
         }
     default: return false;
     }
-}
-
-bool SdlMessageBox::ShowError(const std::string& text, const std::string& caption)
-{
-#ifdef __EMSCRIPTEN__
-    // SDL's box in a browser is alert(), which holds the whole page up: the
-    // page shows a box of its own and the program waits for its OK.
-    const bool shown = web::ShowBox(text, caption);
-    if (!shown)
-        lastFailure_ = "the page cannot show a box";
-    window_.ResyncFocusAfterModal();
-    return shown;
-#else
-    SDL_ClearError();
-    const int shown =
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window_.Handle());
-    if (shown != 0)
-        lastFailure_ = SdlFailure("the message box cannot be shown");
-    window_.ResyncFocusAfterModal();
-    return shown == 0;
-#endif
 }
 
 } // namespace platform::sdl

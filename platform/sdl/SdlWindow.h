@@ -1,7 +1,8 @@
 #pragma once
-// The SDL side of the seam's clock, window and message box. SdlPlatform makes
-// one of each after SDL has been started; the message loop pulls the window's
-// events; the default exception display shows its boxes through SdlMessageBox.
+// The SDL side of the seam's window: made hidden, shown, its events turned
+// into the seam's. SdlPlatform makes it after SDL has been started (and has
+// the display repaint whole when the screen may be stale); the message loop
+// pulls its events; the form shows it and reads its focus.
 
 #include <functional>
 
@@ -11,17 +12,6 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace platform::sdl {
-
-class SdlClock : public IClock {
-public:
-    SdlClock();
-    std::uint32_t Milliseconds() override;
-    std::uint64_t Microseconds() override;
-    void SleepMicroseconds(std::uint64_t us) override;
-
-private:
-    std::uint64_t frequency_;
-};
 
 enum class FocusModel {
     WindowSystem, // the window system says who has the focus
@@ -65,12 +55,11 @@ public:
 
 private:
     bool Translate(const SDL_Event& in, Event& out);
-    void ScreenStale()
+    void ReportScreenStale()
     {
         if (OnScreenStale)
             OnScreenStale();
     }
-    bool ActualFocus();
 
     FocusModel focusModel_;
     Gl gl_ = Gl::None;
@@ -80,17 +69,6 @@ private:
     bool focusResync_ = false;
     std::string lastFailure_;
     std::string displayLost_;
-};
-
-class SdlMessageBox : public IMessageBox {
-public:
-    explicit SdlMessageBox(SdlWindow& window) : window_(window) {}
-    bool ShowError(const std::string& text, const std::string& caption) override;
-    std::string LastFailure() override { return lastFailure_; }
-
-private:
-    SdlWindow& window_;
-    std::string lastFailure_;
 };
 
 } // namespace platform::sdl

@@ -7,23 +7,23 @@ namespace platform::sdl {
 
 namespace {
 
-enum class Way { Wide, WideSwapped, Narrow, Converted };
-
 // How a surface's pixels are written: straight in 32 bits (red and blue
 // swapped afterwards for the BGR orders, a browser canvas's RGBA bytes) or
 // 16 bits, or through SDL_ConvertPixels.
-Way WayFor(const SDL_Surface* surface)
+enum class PixelWrite { Xrgb8888, Xbgr8888, Rgb565, ThroughSdl };
+
+PixelWrite PixelWriteFor(const SDL_Surface* surface)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(surface->pixels);
     const Uint32 format = surface->format->format;
     const bool wordAligned = surface->pitch % 4 == 0 && address % 4 == 0;
     if ((format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) && wordAligned)
-        return Way::Wide;
+        return PixelWrite::Xrgb8888;
     if ((format == SDL_PIXELFORMAT_XBGR8888 || format == SDL_PIXELFORMAT_ABGR8888) && wordAligned)
-        return Way::WideSwapped;
+        return PixelWrite::Xbgr8888;
     if (format == SDL_PIXELFORMAT_RGB565 && surface->pitch % 2 == 0 && address % 2 == 0)
-        return Way::Narrow;
-    return Way::Converted;
+        return PixelWrite::Rgb565;
+    return PixelWrite::ThroughSdl;
 }
 
 } // namespace
@@ -92,12 +92,12 @@ bool SurfaceWriter::WriteRect(SDL_Surface* surface, const PixelRect& dest, const
     auto* origin = static_cast<std::uint8_t*>(surface->pixels) +
                    static_cast<std::ptrdiff_t>(dest.Y) * surface->pitch +
                    static_cast<std::ptrdiff_t>(dest.X) * surface->format->BytesPerPixel;
-    switch (WayFor(surface)) {
-    case Way::Wide:
+    switch (PixelWriteFor(surface)) {
+    case PixelWrite::Xrgb8888:
         scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, reinterpret_cast<std::uint32_t*>(origin),
                            surface->pitch / 4);
         return true;
-    case Way::WideSwapped: {
+    case PixelWrite::Xbgr8888: {
         auto* first = reinterpret_cast<std::uint32_t*>(origin);
         const int pitch = surface->pitch / 4;
         scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, first, pitch);
@@ -111,11 +111,11 @@ bool SurfaceWriter::WriteRect(SDL_Surface* surface, const PixelRect& dest, const
         }
         return true;
     }
-    case Way::Narrow:
+    case PixelWrite::Rgb565:
         scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, reinterpret_cast<std::uint16_t*>(origin),
                            surface->pitch / 2);
         return true;
-    case Way::Converted: break;
+    case PixelWrite::ThroughSdl: break;
     }
     // Scaled in RGB565 into a buffer of the layout's size, then converted.
     converted_.resize(static_cast<std::size_t>(dest.Width) * dest.Height);

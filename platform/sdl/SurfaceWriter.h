@@ -24,10 +24,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl/PixelRect.h"
-#include "platform/sdl/SharpScale.h"
+#include "platform/present/PixelRect.h"
+#include "platform/present/SharpScaler.h"
 
 namespace platform::sdl {
+
+using present::ClipTo;
+using present::PixelRect;
+using present::SharpScaler;
 
 class SurfaceWriter {
 public:
@@ -55,7 +59,9 @@ public:
     // The next Write repaints everything: the screen may not hold the last picture.
     void Invalidate() { whole_ = true; }
 
-    // The rectangles of the surface the last Write wrote; for tests.
+    // The rectangles of the surface the last Write wrote: what a presenter
+    // that sends them itself sends (the texture target, the web page) and
+    // what tests look at.
     const std::vector<SDL_Rect>& Written() const { return written_; }
 
 private:

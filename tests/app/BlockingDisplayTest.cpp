@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "FormRig.h"
-#include "display/Pacing.h"
+#include "display/FramePacer.h"
 
 namespace {
 
@@ -39,11 +39,11 @@ struct BlockingRig : FormRig {
     // A tick's work for the next tick only, when not 0.
     std::uint64_t onceUs = 0;
 
-    explicit BlockingRig(const Case& c, platform::ShowPace pace = platform::ShowPace::MayWait)
+    explicit BlockingRig(const Case& c, platform::RefreshTie pace = platform::RefreshTie::MayWait)
         : workUs(c.WorkUs)
     {
         fake.Clock.AutoAdvanceUs = 0;
-        fake.Display.Pace = pace;
+        fake.Display.Tie = pace;
         fake.Display.RateHz = c.ReportedHz;
         fake.Display.RefreshPeriodUs = c.PeriodUs;
         fake.Display.ShowWorkUs = c.ShowWorkUs;
@@ -186,7 +186,7 @@ TEST(TimedDisplay, EachRefreshGetsOnePictureWhoseKeysWereReadAMarginBeforeIt)
 {
     for (const Case& c : TimedCases) {
         SCOPED_TRACE(Named(c));
-        BlockingRig rig(c, platform::ShowPace::Timed);
+        BlockingRig rig(c, platform::RefreshTie::Timed);
         rig.Tick(static_cast<int>(3 * 1'000'000 / c.PeriodUs));
         const std::uint64_t margin = rig.Pacer().Margin().Us();
         EXPECT_LE(margin, c.WorkUs + c.ShowWorkUs + display::TickMargin::AllowanceUs +
@@ -210,7 +210,7 @@ TEST(TimedDisplay, ASlowFrameCostsOneRefreshAndNoMore)
 {
     for (const Case& c : TimedCases) {
         SCOPED_TRACE(Named(c));
-        BlockingRig rig(c, platform::ShowPace::Timed);
+        BlockingRig rig(c, platform::RefreshTie::Timed);
         rig.Tick(120);
         const std::size_t before = rig.shown.size();
         // Longer than a period by less than the margin: its picture misses

@@ -186,8 +186,10 @@ TEST(Frame, DrivingRunsThroughTheTrackImages)
 
 // The status line reads "fps:0" until the clock has measured its first
 // second of ticks, then the measured rate: at the display's pace of 60 a
-// second, 60 once running. The first window reads 62: it counts the tick that
-// opens it, and the first present, which lays the refresh grid, does not wait.
+// second, 60 once running. The first window opens when the program comes to
+// the front (the focus its window's first showing brings, as SDL's does), a
+// reading before the first tick, and reads 61: the first present, which lays
+// the refresh grid, does not wait, so one tick more falls into it.
 TEST(Frame, FrameRateReadsZeroUntilTheFirstMeasurement)
 {
     FormRig rig;
@@ -211,6 +213,30 @@ TEST(Frame, FrameRateReadsZeroUntilTheFirstMeasurement)
             << "tick " << k + 1;
         EXPECT_EQ(rig.fpsAtTick[k] == 0, k < measured) << "tick " << k + 1;
     }
+}
+
+// A focus that comes late (a window manager slow to hand it over) opens the
+// first window late: the frame rate is measured from the activation, not
+// from the end of loading.
+TEST(Frame, TheFirstFrameRateWindowOpensAtTheActivation)
+{
+    FormRig rig;
+    rig.fake.Window.Focused = false; // shown without the focus
+    rig.Start();
+    rig.fake.Window.Focused = true;
+    rig.fake.Window.Push(EventKind::FocusGained, 300);
+    const std::uint64_t focusUs = rig.fake.Clock.nowUs + 300'000;
+    rig.Tick(150);
+
+    const auto first =
+        std::find_if(rig.fpsAtTick.begin(), rig.fpsAtTick.end(), [](std::int32_t fps) { return fps != 0; });
+    ASSERT_NE(first, rig.fpsAtTick.end());
+    const auto measured = static_cast<std::size_t>(first - rig.fpsAtTick.begin());
+    EXPECT_GE(rig.tickTimesUs[measured], focusUs + 999'000);
+    EXPECT_LT(rig.tickTimesUs[measured - 1], focusUs + 1'000'000);
+    // The activation opens the window anew but keeps the count of ticks
+    // since the last reading, so those before it count too.
+    EXPECT_GT(*first, 61);
 }
 
 // Without 800 x 600 at 16 bits the next 4:3 mode is taken: the picture stands

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "FormRig.h"
-#include "display/Pacing.h"
+#include "display/FramePacer.h"
 
 namespace {
 

@@ -322,7 +322,7 @@ TEST_F(DXDrawFixture, PresentWaitsForTheNextRefreshRepaintDoesNot)
     EXPECT_EQ(display.Shown.size(), 4u);
 
     dx.Options = dx.Options + TDXDrawOptions{doWaitVBlank};
-    display.Pace = platform::ShowPace::Unpaced;
+    display.Tie = platform::RefreshTie::Unpaced;
     dx.Present();
     EXPECT_EQ(clock.nowUs, first + 20'000);
 }

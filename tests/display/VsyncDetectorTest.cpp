@@ -61,7 +61,7 @@ TEST(VsyncDetector, PresentsThatWaitForTheRefreshAreSeenAndTheirPeriodMeasured)
         Presents run;
         run.vsync.Measure(c.ReportedHz);
         EXPECT_EQ(run.vsync.Current(), State::Measuring);
-        run.BackToBack(1 + VsyncDetector::Window, c.WorkUs, c.TruePeriodUs, Waits);
+        run.BackToBack(1 + VsyncDetector::JudgedPresents, c.WorkUs, c.TruePeriodUs, Waits);
         ASSERT_EQ(run.vsync.Current(), State::Blocks) << c.TruePeriodUs;
         EXPECT_EQ(run.vsync.PeriodUs(), c.TruePeriodUs);
         EXPECT_EQ(run.vsync.NextRefreshUs(run.nowUs), run.nowUs + c.TruePeriodUs);
@@ -77,7 +77,7 @@ TEST(VsyncDetector, AProbeAfterTheVerdictSeesWhatAPresentCostsBesidesItsWait)
 {
     Presents run;
     run.vsync.Measure(60);
-    run.BackToBack(1 + VsyncDetector::Window, 1'000, 16'200, Waits);
+    run.BackToBack(1 + VsyncDetector::JudgedPresents, 1'000, 16'200, Waits);
     ASSERT_TRUE(run.vsync.Probing());
     EXPECT_EQ(run.vsync.PresentCostUs(), 0u);
     // Made just after a refresh, the present does not wait: 6 ms of its own work.
@@ -93,7 +93,7 @@ TEST(VsyncDetector, PresentsThatReturnAtOnceAreNotBelieved)
     for (const std::uint64_t workUs : {1'000u, 15'000u, 40'000u}) {
         Presents run;
         run.vsync.Measure(60);
-        run.BackToBack(1 + 2 * VsyncDetector::Window, workUs, 16'667, AtOnce);
+        run.BackToBack(1 + 2 * VsyncDetector::JudgedPresents, workUs, 16'667, AtOnce);
         EXPECT_EQ(run.vsync.Current(), State::DoesNotBlock) << workUs;
         EXPECT_EQ(run.vsync.NextRefreshUs(run.nowUs), 0u);
     }
@@ -101,7 +101,7 @@ TEST(VsyncDetector, PresentsThatReturnAtOnceAreNotBelieved)
     // not waits for the refresh either.
     Presents run;
     run.vsync.Measure(60);
-    run.BackToBack(1 + 2 * VsyncDetector::Window, 1'000, 16'667, AtOnce, 8'000);
+    run.BackToBack(1 + 2 * VsyncDetector::JudgedPresents, 1'000, 16'667, AtOnce, 8'000);
     EXPECT_EQ(run.vsync.Current(), State::DoesNotBlock);
 }
 
@@ -109,7 +109,7 @@ TEST(VsyncDetector, PresentsThatStopWaitingAreSeenWithinAFewFrames)
 {
     Presents run;
     run.vsync.Measure(60);
-    run.BackToBack(1 + VsyncDetector::Window, 2'000, 16'200, Waits);
+    run.BackToBack(1 + VsyncDetector::JudgedPresents, 2'000, 16'200, Waits);
     run.LateStart(100, 1'500, 800, 16'200, Waits);
     ASSERT_EQ(run.vsync.Current(), State::Blocks);
     // Two that return at once are not enough; five are.
@@ -123,19 +123,19 @@ TEST(VsyncDetector, PresentsThatStopWaitingAreSeenWithinAFewFrames)
 TEST(VsyncDetector, AfterThePacingIsOursPresentsThatWaitAgainStartANewMeasurement)
 {
     Presents run;
-    run.vsync.Disbelieve(60, VsyncDetector::Watch::ForBlocking);
+    run.vsync.TakeAsFree(60, VsyncDetector::Watch::ForBlocking);
     // Quick presents: nothing to see.
-    run.BackToBack(3 * VsyncDetector::Window, 16'000, 16'667, AtOnce);
+    run.BackToBack(3 * VsyncDetector::JudgedPresents, 16'000, 16'667, AtOnce);
     EXPECT_EQ(run.vsync.Current(), State::DoesNotBlock);
     // Presents that take a good part of the period, as when our sleep and a
     // real wait for the refresh are stacked.
-    run.BackToBack(VsyncDetector::Window, 12'000, 16'667, AtOnce, 6'000);
+    run.BackToBack(VsyncDetector::JudgedPresents, 12'000, 16'667, AtOnce, 6'000);
     EXPECT_EQ(run.vsync.Current(), State::Measuring);
 
     // Where the show cannot wait at all, nothing is watched.
     Presents unwatched;
-    unwatched.vsync.Disbelieve(60, VsyncDetector::Watch::No);
-    unwatched.BackToBack(3 * VsyncDetector::Window, 2'000, 16'667, AtOnce, 14'000);
+    unwatched.vsync.TakeAsFree(60, VsyncDetector::Watch::No);
+    unwatched.BackToBack(3 * VsyncDetector::JudgedPresents, 2'000, 16'667, AtOnce, 14'000);
     EXPECT_EQ(unwatched.vsync.Current(), State::DoesNotBlock);
 }
 
@@ -144,13 +144,13 @@ TEST(VsyncDetector, ADisplayThatOnlyLooksBlockedIsMeasuredAgainLessAndLessOften)
     // Slow presents that return at once are measured, not believed, and the
     // next measurement waits longer each time.
     Presents run;
-    run.vsync.Disbelieve(60, VsyncDetector::Watch::ForBlocking);
+    run.vsync.TakeAsFree(60, VsyncDetector::Watch::ForBlocking);
     int measurements = 0;
     for (int i = 0; i < 1'000; ++i) {
         run.BackToBack(1, 1'000, 16'667, AtOnce, 6'000);
         if (run.vsync.Current() == State::Measuring) {
             ++measurements;
-            run.BackToBack(2 * VsyncDetector::Window, 1'000, 16'667, AtOnce, 6'000);
+            run.BackToBack(2 * VsyncDetector::JudgedPresents, 1'000, 16'667, AtOnce, 6'000);
             ASSERT_EQ(run.vsync.Current(), State::DoesNotBlock);
         }
     }
@@ -162,7 +162,7 @@ TEST(VsyncDetector, AGapBetweenPresentsSaysNothing)
 {
     Presents run;
     run.vsync.Measure(50);
-    run.BackToBack(1 + VsyncDetector::Window - 2, 2'000, 20'000, Waits);
+    run.BackToBack(1 + VsyncDetector::JudgedPresents - 2, 2'000, 20'000, Waits);
     // Inactive for a second, then two more blocking presents settle it.
     run.nowUs += 1'000'000;
     run.BackToBack(1, 2'000, 20'000, Waits);

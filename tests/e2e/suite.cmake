@@ -1,6 +1,9 @@
 # End-to-end tests: the real Project1, started as its own process, on SDL's
 # dummy driver and under Xvfb (the tests start Xvfb and, where needed, openbox).
-find_package(X11 REQUIRED)
+if(NOT GTest_FOUND OR NOT TARGET project1_xsession)
+  project1_left_out("the end-to-end tests" "GoogleTest, X11 and Xtst (libx11-dev, libxtst-dev)")
+  return()
+endif()
 file(GLOB e2e_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(test_e2e ${e2e_sources})
 # The expected pictures are drawn with the form's own images and the program's

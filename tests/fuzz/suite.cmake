@@ -4,7 +4,7 @@
 
 find_program(PROJECT1_CLANGXX NAMES clang++-14 clang++)
 if(NOT PROJECT1_CLANGXX)
-  message(STATUS "clang++ not found: the reader's fuzz run is not built")
+  project1_left_out("the stored-picture reader's fuzz run" "clang++ (clang, libclang-rt-14-dev)")
   return()
 endif()
 

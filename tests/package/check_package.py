@@ -21,7 +21,8 @@ import sys
 import zlib
 from pathlib import Path
 
-ICON_SIZES = (32, 48, 64, 128, 256)
+# The desktop's icon sizes: those the picture generator drew into assets/icons/.
+ICON_SIZES = tuple(sorted(int(p.stem) for p in (Path(__file__).resolve().parents[2] / 'assets' / 'icons').glob('*.png')))
 BINARY = 'usr/games/Project1'
 DESKTOP = 'usr/share/applications/Project1.desktop'
 MANPAGE = 'usr/share/man/man6/Project1.6.gz'

@@ -1,7 +1,10 @@
 # The Debian package of this build: CPack makes it once (the fixture), then
 # each check reads it. Needs dpkg-dev, lintian, desktop-file-utils, appstream
 # and man-db (tools/bootstrap.sh installs them).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+if(NOT Python3_FOUND)
+  project1_left_out("the package's checks and the pictures' check" "python3")
+  return()
+endif()
 set(check ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_package.py)
 set(deb_dir ${CMAKE_BINARY_DIR}/package-check)
 

@@ -115,6 +115,11 @@ TEST(MessageLoop, WaitingMessagesGoBeforeTicksOnePerPass)
 {
     LoopRig rig;
     rig.form.Show();
+    // The showing's own messages first (the focus, as SDL's window gives it:
+    // the activation, the shown notice), until the clock ticks.
+    for (int pass = 0; pass < 10 && std::count(rig.log.begin(), rig.log.end(), "tick") == 0; ++pass)
+        rig.app.HandleMessage();
+    ASSERT_EQ(rig.log, (std::vector<std::string>{"activate", "shown", "tick"}));
     rig.log.clear();
     for (int i = 0; i < 3; ++i)
         rig.fake.Window.Push(platform::Event{EventKind::KeyUp});

@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/PresenterChoice.h"
-#include "platform/sdl/tests/TableProbe.h"
+#include "platform/present/PresenterChoice.h"
+#include "platform/present/tests/TableProbe.h"
 
 namespace {
 
-using platform::sdl::ChoosePresenter;
-using platform::sdl::GlStrings;
-using platform::sdl::PresenterKind;
+using platform::present::ChoosePresenter;
+using platform::present::PresenterKind;
+using platform::present::RendererStrings;
 
-using Probe = platform::sdl::test::TableProbe;
+using Probe = platform::present::test::TableProbe;
 
-const GlStrings Warp{"Microsoft Basic Render Driver", "0x1414"};
-const GlStrings Geforce{"NVIDIA GeForce RTX 3060", "0x10de"};
-const GlStrings GeforceGl{"NVIDIA GeForce RTX 3060/PCIe/SSE2", "NVIDIA Corporation"};
-const GlStrings GdiGeneric{"GDI Generic", "Microsoft Corporation"};
-const GlStrings Llvmpipe{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa"};
+const RendererStrings Warp{"Microsoft Basic Render Driver", "0x1414"};
+const RendererStrings Geforce{"NVIDIA GeForce RTX 3060", "0x10de"};
+const RendererStrings GeforceGl{"NVIDIA GeForce RTX 3060/PCIe/SSE2", "NVIDIA Corporation"};
+const RendererStrings GdiGeneric{"GDI Generic", "Microsoft Corporation"};
+const RendererStrings Llvmpipe{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa"};
 
 TEST(PresenterChoiceOnWindows, TheUsersRenderDriverComesFirst)
 {
@@ -43,7 +43,7 @@ TEST(PresenterChoiceOnWindows, TheUsersRenderDriverComesFirst)
 TEST(PresenterChoiceOnWindows, TheFirstDriverThatStartsDecides)
 {
     struct Case {
-        std::map<std::string, GlStrings> Answers;
+        std::map<std::string, RendererStrings> Answers;
         PresenterKind Kind;
         const char* Driver;
     };

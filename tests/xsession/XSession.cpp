@@ -14,36 +14,75 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
+
+#include "render/ColorConversion.h"
 
 extern char** environ;
 
 namespace e2e {
 
-XServer::XServer(int width, int height) : width_(width), height_(height)
+namespace {
+
+// Starts argv (the program looked up on the PATH when it has no folder) in a
+// child process whose descriptor `into` is the write end of a new pipe;
+// readFd gets the read end. prepare runs in the child just before the
+// program. The child's pid, or -1 when it cannot be started.
+pid_t StartWithPipe(const std::vector<std::string>& argv, int into, const std::function<void()>& prepare,
+                    int& readFd)
 {
     int fds[2];
     if (pipe(fds) != 0)
-        return;
-    pid_ = fork();
-    if (pid_ == 0) {
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        if (fds[1] != into) {
+            dup2(fds[1], into);
+            close(fds[1]);
+        }
+        if (prepare)
+            prepare();
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return -1;
+    }
+    readFd = fds[0];
+    return pid;
+}
+
+} // namespace
+
+XServer::XServer(int width, int height) : width_(width), height_(height)
+{
+    // Xvfb writes its display number into descriptor 3, our pipe.
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    int numberFd = -1;
+    pid_ = StartWithPipe(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, 3,
+        [] {
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        },
+        numberFd);
+    if (pid_ < 0)
+        return;
     std::string number;
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
+    while (read(numberFd, &c, 1) == 1 && c != '\n')
         number += c;
-    close(fds[0]);
+    close(numberFd);
     if (number.empty())
         return;
     name_ = ":" + number;
@@ -77,8 +116,8 @@ std::vector<std::uint16_t> XServer::Screen()
         for (int x = 0; x < width_; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            out[static_cast<std::size_t>(y) * width_ + x] =
-                static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+            out[static_cast<std::size_t>(y) * width_ + x] = render::Rgb565(
+                static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
         }
     XDestroyImage(image);
     return out;
@@ -285,27 +324,18 @@ OtherWindow::~OtherWindow()
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool clearEnv)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        dup2(fds[1], 2);
-        if (clearEnv)
-            clearenv();
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    stderrFd_ = fds[0];
-    fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
+    // Its standard error is our pipe.
+    pid_ = StartWithPipe(
+        argv, 2,
+        [&] {
+            if (clearEnv)
+                clearenv();
+            for (const std::string& e : env)
+                putenv(const_cast<char*>(e.c_str()));
+        },
+        stderrFd_);
+    if (pid_ > 0)
+        fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
 }
 
 Child::~Child()

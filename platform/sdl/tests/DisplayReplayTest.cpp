@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/FormRig.h"
+#include "platform/present/SharpScaler.h"
 #include "platform/sdl/SdlDisplay.h"
-#include "platform/sdl/SharpScale.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> WholeRepaint(const Picture& p, const SDL_Surface* like
         out.data(), like->w, like->h, like->format->BitsPerPixel, like->pitch, like->format->format);
     SDL_FillRect(black, nullptr, SDL_MapRGB(black->format, 0, 0, 0));
     SDL_FreeSurface(black);
-    platform::sdl::SharpScaler scaler(p.Width, p.Height, dest.w, dest.h);
+    platform::present::SharpScaler scaler(p.Width, p.Height, dest.w, dest.h);
     std::vector<std::uint16_t> scaled(static_cast<std::size_t>(dest.w) * dest.h);
     scaler.Scale(p.Pixels.data(), p.Width, scaled.data(), dest.w);
     SDL_ConvertPixels(dest.w, dest.h, SDL_PIXELFORMAT_RGB565, scaled.data(), dest.w * 2, like->format->format,

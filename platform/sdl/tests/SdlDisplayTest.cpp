@@ -92,19 +92,20 @@ TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
     EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     EXPECT_GE(display_.RefreshRate(), 0);
     EXPECT_GE(display_.PixelsPerInch(), 0);
-    EXPECT_EQ(display_.Refresh().Pace, platform::ShowPace::Free);
+    EXPECT_EQ(display_.Refresh().Tie, platform::RefreshTie::Free);
 }
 
 TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
 {
     // The dummy driver has no GL: the same picture through the CPU presenter.
-    platform::sdl::SdlDisplay gpu([this] { return window_; }, {platform::sdl::PresenterKind::Gpu, "opengl"});
+    platform::sdl::SdlDisplay gpu([this] { return window_; },
+                                  {platform::present::PresenterKind::Gpu, "opengl"});
     ASSERT_EQ(gpu.Open(), platform::OpenResult::Ok);
     ASSERT_TRUE(gpu.SetMode({desktopWidth_ / 2, desktopHeight_ / 2, 16}));
     ASSERT_TRUE(gpu.MakeScreen());
-    EXPECT_EQ(gpu.Choice().Kind, platform::sdl::PresenterKind::Gpu);
-    EXPECT_EQ(gpu.ActivePresenter(), platform::sdl::PresenterKind::Cpu);
-    EXPECT_EQ(gpu.Refresh().Pace, platform::ShowPace::Free) << "the CPU presenter asks for no vsync";
+    EXPECT_EQ(gpu.Choice().Kind, platform::present::PresenterKind::Gpu);
+    EXPECT_EQ(gpu.ActivePresenter(), platform::present::PresenterKind::Cpu);
+    EXPECT_EQ(gpu.Refresh().Tie, platform::RefreshTie::Free) << "the CPU presenter asks for no vsync";
     // A presenter made anew is another way to the screen: measured afresh.
     const std::uint32_t path = gpu.Refresh().Path;
     EXPECT_EQ(gpu.Refresh().Path, path);

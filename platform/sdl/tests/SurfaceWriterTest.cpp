@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/ChangeFinder.h"
-#include "platform/sdl/SharpScale.h"
+#include "platform/present/ChangeFinder.h"
+#include "platform/present/SharpScaler.h"
 #include "platform/sdl/SurfaceWriter.h"
 
 namespace {
 
-using platform::sdl::ChangeFinder;
-using platform::sdl::PixelRect;
-using platform::sdl::SharpScaler;
+using platform::present::ChangeFinder;
+using platform::present::PixelRect;
+using platform::present::SharpScaler;
 using platform::sdl::SurfaceWriter;
 
 constexpr int Width = 800;

@@ -33,7 +33,7 @@ public:
     void Invalidate() override { writer_.Invalidate(); }
     // Every show waits for the animation frame; the display component
     // measures that like any other wait for the refresh.
-    ShowPace Pace() const override { return ShowPace::MayWait; }
+    RefreshTie Tie() const override { return RefreshTie::MayWait; }
     SDL_Rect PictureRect() const override { return dest_; }
 
 private:

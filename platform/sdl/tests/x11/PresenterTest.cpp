@@ -16,17 +16,18 @@
 
 #include "Harness.h"
 #include "Picture.h"
-#include "display/Pacing.h"
+#include "display/FramePacer.h"
+#include "platform/present/SharpScaler.h"
 #include "platform/sdl/GpuPresenter.h"
+#include "platform/sdl/SdlClock.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/sdl/SharpScale.h"
 
 namespace {
 
+using platform::present::PresenterChoice;
+using platform::present::PresenterKind;
 using platform::sdl::GpuStep;
-using platform::sdl::PresenterChoice;
-using platform::sdl::PresenterKind;
 using platform::sdl::SdlDisplay;
 
 constexpr int Width = 800, Height = 600;
@@ -194,7 +195,7 @@ TEST_F(Presenters, GpuAtFractionalScalesMatchesTheCpuScalerBetweenBlackBars)
         ASSERT_EQ(r.h, c.PictureHeight);
         ASSERT_EQ(r.x, (c.ScreenWidth - c.PictureWidth) / 2);
 
-        platform::sdl::SharpScaler cpu(Width, Height, r.w, r.h);
+        platform::present::SharpScaler cpu(Width, Height, r.w, r.h);
         std::vector<std::uint16_t> want(static_cast<std::size_t>(r.w) * r.h);
         cpu.Scale(picture.data(), Width, want.data(), r.w);
         int lowest = 0, highest = 0;
@@ -327,7 +328,7 @@ TEST_F(Presenters, GpuPresentsComeAtMostOncePerRefresh)
         ASSERT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
         pacer.Shown();
     };
-    for (int i = 0; i < 2 * display::VsyncDetector::Window; ++i)
+    for (int i = 0; i < 2 * display::VsyncDetector::JudgedPresents; ++i)
         frame();
     const auto start = std::chrono::steady_clock::now();
     constexpr int Frames = 16;

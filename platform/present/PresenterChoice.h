@@ -1,0 +1,77 @@
+#pragma once
+// Which way the SDL display brings its picture to the screen, decided once,
+// before the window exists (a GL renderer needs a window made for GL).
+// SdlPlatform calls ChoosePresenter when SDL has started; SdlDisplay builds
+// the presenter chosen and falls back to the processor's own path when a GPU
+// step fails. Plain functions: the probe of the accelerated renderers (GL,
+// and Direct3D on Windows) is handed in.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::present {
+
+enum class PresenterKind {
+    Cpu, // our own scaling straight into the window's own surface
+    Gpu, // an accelerated renderer (GL, or Direct3D on Windows) scales, vsync asked for
+};
+
+struct PresenterChoice {
+    PresenterKind Kind = PresenterKind::Cpu;
+    // The SDL render driver of the GPU presenter: one of GpuDrivers.
+    std::string Driver;
+};
+
+// What an accelerated renderer says it runs on: GL_RENDERER and GL_VENDOR of
+// a GL renderer; for Direct3D (Windows) the adapter's description and its PCI
+// vendor id.
+struct RendererStrings {
+    std::string Renderer;
+    std::string Vendor;
+};
+
+// Whether the strings name a rasteriser that runs on the processor (Mesa's
+// llvmpipe, softpipe and swrast, zink over llvmpipe, Windows' GDI Generic and
+// WARP). "Mesa" or "LLVM" alone say nothing: hardware drivers carry them too.
+bool IsSoftwareRasteriser(std::string_view renderer, std::string_view vendor);
+
+// The accelerated render drivers tried, best first: on Windows Direct3D 11,
+// Direct3D 9, then GL; elsewhere GL.
+#ifdef _WIN32
+inline constexpr std::string_view GpuDrivers[] = {"direct3d11", "direct3d", "opengl", "opengles2"};
+#else
+inline constexpr std::string_view GpuDrivers[] = {"opengl", "opengles2"};
+#endif
+
+// Where the CPU presenter writes its pixels. The window's own surface is
+// the cheapest where it is the screen's (XShm on X11, GDI on Windows, the
+// dummy driver's memory); where SDL only stands one in (Wayland, KMSDRM) it
+// is a texture at the window's logical size, stretched to the output at an
+// integer desktop scale, so there the presenter keeps a texture of its own
+// at the output's real pixels and presents it 1:1 through a renderer.
+enum class CpuTarget { WindowSurface, Texture };
+CpuTarget CpuTargetFor(std::string_view videoDriver);
+
+// Whether an SDL video driver shows nothing on any screen (dummy,
+// offscreen; any case): no presenter but the CPU's, and no window system.
+bool IsScreenlessDriver(std::string_view videoDriver);
+
+// Whether the render driver is a GL one (opengl, opengles2): its window is
+// made for GL and its swap interval says whether presents wait.
+bool IsGlDriver(std::string_view driver);
+
+// The choice, in this order:
+// 1. renderDriverHint (SDL_RENDER_DRIVER) "software" gives the CPU presenter,
+//    one of GpuDrivers the GPU presenter on that driver (any case);
+// 2. the dummy and offscreen video drivers take the CPU presenter;
+// 3. otherwise the first of GpuDrivers that probe can start decides: a software
+//    rasteriser takes the CPU presenter (it is slower there than our own
+//    scaling), anything else the GPU presenter. No GL at all: CPU.
+// probe returns nothing when that driver cannot be started.
+PresenterChoice ChoosePresenter(
+    std::string_view renderDriverHint, std::string_view videoDriver,
+    const std::function<std::optional<RendererStrings>(std::string_view driver)>& probe);
+
+} // namespace platform::present

@@ -1,0 +1,101 @@
+// The choice of presenter and the renderer-string classifier: plain functions.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/present/PresenterChoice.h"
+#include "platform/present/tests/TableProbe.h"
+
+namespace {
+
+using platform::present::ChoosePresenter;
+using platform::present::IsSoftwareRasteriser;
+using platform::present::PresenterKind;
+using platform::present::RendererStrings;
+
+TEST(PresenterChoice, RendererStringsOfSoftwareRasterisersAndOfHardware)
+{
+    struct Case {
+        const char* Renderer;
+        const char* Vendor;
+        bool Software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa", true},
+        {"softpipe", "Mesa/X.org", true},
+        {"Mesa X11 swrast", "Mesa Project", true},
+        {"Software Rasterizer", "Mesa Project", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", "Mesa", true},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", "AMD", false},
+        {"AMD Radeon Graphics (radeonsi, renoir, LLVM 15.0.6, DRM 3.49)", "Mesa", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Intel", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", "NVIDIA Corporation", false},
+        {"GDI Generic", "Microsoft Corporation", true},
+        {"D3D12 (Microsoft Basic Render Driver)", "Microsoft Corporation", true},
+        {"", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSoftwareRasteriser(c.Renderer, c.Vendor), c.Software) << c.Renderer << " / " << c.Vendor;
+}
+
+using Probe = platform::present::test::TableProbe;
+
+const RendererStrings Llvmpipe{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa"};
+const RendererStrings Radeon{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)", "AMD"};
+
+TEST(PresenterChoice, TheUsersRenderDriverComesFirstAndIsNotProbed)
+{
+    for (const auto& [hint, kind, driver] :
+         {std::tuple{"software", PresenterKind::Cpu, ""}, std::tuple{"SOFTWARE", PresenterKind::Cpu, ""},
+          std::tuple{"opengl", PresenterKind::Gpu, "opengl"},
+          std::tuple{"OpenGLES2", PresenterKind::Gpu, "opengles2"}}) {
+        Probe probe{{{"opengl", Radeon}}, {}};
+        const auto choice = ChoosePresenter(hint, "x11", std::ref(probe));
+        EXPECT_EQ(choice.Kind, kind) << hint;
+        EXPECT_EQ(choice.Driver, driver) << hint;
+        EXPECT_TRUE(probe.Asked.empty()) << hint;
+    }
+    // Even on the dummy driver: the user asked.
+    EXPECT_EQ(ChoosePresenter("opengl", "dummy", {}).Kind, PresenterKind::Gpu);
+}
+
+TEST(PresenterChoice, WindowlessDriversTakeTheCpuPresenterWithoutAProbe)
+{
+    for (const char* video : {"dummy", "offscreen"}) {
+        Probe probe{{{"opengl", Radeon}}, {}};
+        EXPECT_EQ(ChoosePresenter("", video, std::ref(probe)).Kind, PresenterKind::Cpu) << video;
+        EXPECT_TRUE(probe.Asked.empty());
+    }
+}
+
+TEST(PresenterChoice, TheProbedRendererDecides)
+{
+    struct Case {
+        std::map<std::string, RendererStrings> Answers;
+        const char* Hint;
+        PresenterKind Kind;
+        const char* Driver;
+    };
+    const Case cases[] = {
+        {{{"opengl", Radeon}}, "", PresenterKind::Gpu, "opengl"},
+        {{{"opengl", Llvmpipe}}, "", PresenterKind::Cpu, ""},
+        // No desktop GL: GLES decides.
+        {{{"opengles2", Radeon}}, "", PresenterKind::Gpu, "opengles2"},
+        {{{"opengles2", Llvmpipe}}, "", PresenterKind::Cpu, ""},
+        // No GL at all.
+        {{}, "", PresenterKind::Cpu, ""},
+        // A hint naming no GL driver of ours is no choice: the probe decides.
+        {{{"opengl", Radeon}}, "direct3d", PresenterKind::Gpu, "opengl"},
+    };
+    for (const Case& c : cases) {
+        Probe probe{c.Answers, {}};
+        const auto choice = ChoosePresenter(c.Hint, "wayland", std::ref(probe));
+        EXPECT_EQ(choice.Kind, c.Kind) << probe.Asked.size();
+        EXPECT_EQ(choice.Driver, c.Driver);
+    }
+}
+
+} // namespace

@@ -1,0 +1,354 @@
+// The display's pacing to the refresh, on the fake clock.
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/FramePacer.h"
+#include "platform/fake/FakePlatform.h"
+
+namespace {
+
+TEST(NextRefreshBoundary, Grid)
+{
+    struct Case {
+        std::uint64_t Origin, Now;
+        int Rate;
+        std::uint64_t Expected;
+    };
+    const Case cases[] = {
+        // clang-format off
+        {0, 0, 60, 16667},           {0, 16666, 60, 16667},      {0, 16667, 60, 33334},
+        {1000, 1000, 60, 17667},     {0, 1'000'000, 60, 1'016'667},
+        {0, 999'999, 60, 1'000'000}, {0, 0, 0, 16667}, // unknown rate: 60 Hz
+        {0, 5, 100, 10000},          {0, 3'000'000'000, 75, 3'000'013'334},
+        // clang-format on
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(display::NextRefreshBoundary(c.Origin, c.Now, c.Rate), c.Expected)
+            << c.Origin << " " << c.Now << " " << c.Rate;
+}
+
+platform::RefreshFacts Facts(platform::RefreshTie pace = platform::RefreshTie::Free, int rate = 60)
+{
+    return {pace, rate, 0};
+}
+
+struct PacedRun {
+    platform::fake::FakeClock clock;
+    display::FramePacer pacer{clock};
+    std::vector<std::uint64_t> shownAt;
+
+    // One frame: the work of the tick, then the wait, then the show.
+    void Frame(std::uint64_t workUs, int rate = 60, platform::RefreshTie pace = platform::RefreshTie::Free)
+    {
+        clock.nowUs += workUs;
+        pacer.Wait(Facts(pace, rate));
+        shownAt.push_back(clock.nowUs);
+        pacer.Shown();
+    }
+};
+
+TEST(FramePacer, NoDriftOverManyFrames)
+{
+    PacedRun run;
+    run.clock.nowUs = 123;
+    for (int i = 0; i < 6001; ++i)
+        run.Frame(2000);
+    // Frame 0 lays the grid; frame n shows on boundary n, exactly.
+    EXPECT_EQ(run.shownAt[0], 2123u);
+    EXPECT_EQ(run.shownAt[6000], 2123u + 100'000'000u);
+    for (std::size_t n = 1; n < run.shownAt.size(); ++n)
+        ASSERT_EQ(run.shownAt[n], display::NextRefreshBoundary(2123, run.shownAt[n - 1], 60)) << n;
+    EXPECT_GT(run.clock.Sleeps, 5999); // it slept rather than spun
+}
+
+TEST(FramePacer, NoCatchUpBurstAfterAStall)
+{
+    PacedRun run;
+    run.Frame(0);
+    run.Frame(0);
+    run.Frame(250'000); // a quarter-second stall
+    run.Frame(0);
+    run.Frame(0);
+    // After the stall every frame still waits for a boundary of its own.
+    for (std::size_t n = 3; n < run.shownAt.size(); ++n)
+        EXPECT_GE(run.shownAt[n] - run.shownAt[n - 1], 16666u) << n;
+    EXPECT_EQ(run.shownAt[2], 283'334u); // the boundary after the stall ends
+}
+
+TEST(FramePacer, NoWaitWhereNobodyPacesOrWhileShowsAreMeasured)
+{
+    PacedRun run;
+    for (int i = 0; i < 10; ++i)
+        run.Frame(100, 60, platform::RefreshTie::Unpaced);
+    EXPECT_EQ(run.clock.Sleeps, 0);
+    EXPECT_EQ(run.clock.nowUs, 1000u);
+    // Shows that may wait are measured first, unpaced.
+    PacedRun measured;
+    for (int i = 0; i < display::VsyncDetector::JudgedPresents; ++i)
+        measured.Frame(100, 60, platform::RefreshTie::MayWait);
+    EXPECT_EQ(measured.clock.Sleeps, 0);
+    EXPECT_EQ(measured.pacer.Vsync().Current(), display::VsyncDetector::State::Measuring);
+    // They returned at once: from now on the pacer paces.
+    for (int i = 0; i <= display::VsyncDetector::JudgedPresents + 1; ++i)
+        measured.Frame(100, 60, platform::RefreshTie::MayWait);
+    EXPECT_EQ(measured.pacer.Vsync().Current(), display::VsyncDetector::State::DoesNotBlock);
+    EXPECT_GT(measured.clock.Sleeps, 0);
+}
+
+TEST(FramePacer, SlowFramesAreNotHeldBackFurther)
+{
+    // Work longer than one refresh: each frame waits only for the boundary
+    // after it, so the rate halves rather than drifting.
+    PacedRun run;
+    run.Frame(0);
+    for (int i = 0; i < 4; ++i)
+        run.Frame(20'000);
+    for (std::size_t n = 1; n < run.shownAt.size(); ++n)
+        EXPECT_EQ(run.shownAt[n], static_cast<std::uint64_t>((2 * n * 1'000'000 + 59) / 60)) << n;
+}
+
+TEST(FramePacer, AStoppedClockCannotHangTheWait)
+{
+    struct StuckClock : platform::IClock {
+        std::uint32_t Milliseconds() override { return 0; }
+        std::uint64_t Microseconds() override { return 0; }
+        void SleepMicroseconds(std::uint64_t) override { ++sleeps; }
+        int sleeps = 0;
+    } clock;
+    display::FramePacer pacer(clock);
+    pacer.Wait(Facts());
+    pacer.Wait(Facts());
+    EXPECT_LE(clock.sleeps, 8);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TickSchedule, TickStartsTheMarginBeforeTheBoundary)
+{
+    struct Case {
+        std::uint64_t Boundary, Margin, Expected;
+    };
+    for (const Case c : {Case{16667, 6000, 10667}, Case{16667, 0, 16667}, Case{5000, 6000, 0},
+                         Case{6000, 6000, 0}, Case{3'000'016'667, 2000, 3'000'014'667}})
+        EXPECT_EQ(display::TickStartFor(c.Boundary, c.Margin), c.Expected) << c.Boundary << " " << c.Margin;
+}
+
+TEST(TickSchedule, TheMarginWidensAtOnceAndNarrowsSlowlyWithinBounds)
+{
+    using display::TickMargin;
+    struct Step {
+        std::uint64_t CostUs;
+        int Times;
+        std::uint64_t MarginAfter;
+    };
+    // Starting from the safe initial margin.
+    const Step steps[] = {
+        {500, 1, TickMargin::InitialUs - TickMargin::NarrowStepUs}, // quick: a step narrower
+        {500, 200, 500 + TickMargin::AllowanceUs},                  // what quick ticks cost
+        {0, 200, TickMargin::MinUs},                                // never below the least
+        {4000, 1, 4000 + TickMargin::AllowanceUs},                  // late: wider at once
+        {500, 10, 4000 + TickMargin::AllowanceUs - 10 * TickMargin::NarrowStepUs},
+        {50'000, 1, TickMargin::MaxUs}, // never above the most
+        {500, 1, TickMargin::MaxUs - TickMargin::NarrowStepUs},
+    };
+    TickMargin margin;
+    EXPECT_EQ(margin.Us(), TickMargin::InitialUs);
+    for (const Step& s : steps) {
+        for (int i = 0; i < s.Times; ++i)
+            margin.Record(s.CostUs);
+        EXPECT_EQ(margin.Us(), s.MarginAfter) << s.CostUs << " x" << s.Times;
+    }
+    // A run of dearer ticks holds the margin at their high percentile.
+    for (int i = 0; i < 200; ++i)
+        margin.Record(i % 10 == 0 ? 3000 : 1000);
+    EXPECT_EQ(margin.Us(), 3000 + TickMargin::AllowanceUs);
+}
+
+// The pacer's schedule on the fake clock: the clock waits until the tick is
+// due, the tick works, the present waits the rest of the way.
+struct ScheduledRun {
+    platform::fake::FakeClock clock;
+    display::FramePacer pacer{clock};
+    std::vector<std::uint64_t> tickAt, shownAt;
+    std::uint64_t goesOutUs = 0;
+
+    // A show that may wait for the refresh waits as a compositor's frame
+    // callback makes it: until the picture before has gone out at a refresh.
+    void Frame(std::uint64_t workUs, platform::RefreshTie pace = platform::RefreshTie::Free,
+               std::uint64_t showUs = 0, std::uint64_t wokeLateUs = 0)
+    {
+        const std::uint64_t due = pacer.NextTickDueUs(Facts(pace));
+        clock.nowUs = std::max(clock.nowUs, due) + wokeLateUs;
+        pacer.TickBegins();
+        tickAt.push_back(clock.nowUs);
+        clock.nowUs += workUs;
+        pacer.Wait(Facts(pace));
+        if (pace == platform::RefreshTie::MayWait) {
+            clock.nowUs = std::max(clock.nowUs, goesOutUs);
+            goesOutUs = display::NextRefreshBoundary(0, clock.nowUs, 60);
+        }
+        clock.nowUs += showUs;
+        shownAt.push_back(clock.nowUs);
+        pacer.Shown();
+    }
+};
+
+TEST(TickSchedule, EachTickBeginsWithinTheMarginBeforeTheRefreshItIsShownAt)
+{
+    ScheduledRun run;
+    EXPECT_EQ(run.pacer.NextTickDueUs(Facts()), 0u) << "no refresh known yet: at once";
+    run.Frame(300); // lays the grid at 300
+    for (int i = 0; i < 300; ++i)
+        run.Frame(700);
+    for (std::size_t i = 1; i < run.tickAt.size(); ++i) {
+        const std::uint64_t boundary = run.shownAt[i];
+        EXPECT_EQ(boundary, display::NextRefreshBoundary(300, run.shownAt[i - 1], 60)) << i;
+        EXPECT_LE(boundary - run.tickAt[i], display::TickMargin::InitialUs) << i;
+    }
+    // Quick ticks have taken the margin down to what they cost and the allowance.
+    EXPECT_EQ(run.pacer.Margin().Us(), 700 + display::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 700 + display::TickMargin::AllowanceUs);
+
+    // A tick that overruns its margin is shown a refresh later, never two in
+    // one refresh, and the next tick starts earlier.
+    const std::uint64_t before = run.shownAt.back();
+    run.Frame(5000);
+    const std::uint64_t missed = display::NextRefreshBoundary(300, before, 60);
+    EXPECT_EQ(run.shownAt.back(), display::NextRefreshBoundary(300, missed, 60))
+        << "the refresh it missed is skipped";
+    EXPECT_EQ(run.pacer.Margin().Us(), 5000 + display::TickMargin::AllowanceUs);
+    run.Frame(700);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 5000 + display::TickMargin::AllowanceUs);
+}
+
+TEST(TickSchedule, AWakeUpThatComesLateCountsInTheMargin)
+{
+    ScheduledRun run;
+    run.Frame(300);
+    for (int i = 0; i < 100; ++i)
+        run.Frame(300);
+    ASSERT_EQ(run.pacer.Margin().Us(), display::TickMargin::MinUs + 300);
+    // Quick work, but the clock's wait came back 2 ms after the tick was due:
+    // the picture missed its refresh, and the margin grows by the lateness.
+    const std::uint64_t before = run.shownAt.back();
+    run.Frame(300, platform::RefreshTie::Free, 0, 2000);
+    EXPECT_GT(run.shownAt.back() - before, 16667u);
+    EXPECT_EQ(run.pacer.Margin().Us(), 2300 + display::TickMargin::AllowanceUs);
+    // A wake-up that is late within the margin costs no refresh.
+    const std::uint64_t next = run.shownAt.back();
+    run.Frame(300, platform::RefreshTie::Free, 0, 1000);
+    EXPECT_LE(run.shownAt.back() - next, 16667u);
+}
+
+TEST(TickSchedule, WherePresentsBlockTheRefreshIsWhenTheyReturn)
+{
+    ScheduledRun run;
+    const auto blocks = platform::RefreshTie::MayWait;
+    // Measured first: ticks back to back.
+    for (int i = 0; i <= display::VsyncDetector::JudgedPresents; ++i) {
+        EXPECT_EQ(run.pacer.NextTickDueUs(Facts(blocks)), 0u) << i;
+        run.Frame(400, blocks);
+    }
+    ASSERT_EQ(run.pacer.Vsync().Current(), display::VsyncDetector::State::Blocks);
+    // Then one tick just after the next refresh, to see what a present costs
+    // when it does not wait (nothing, here).
+    const std::uint64_t refresh = run.shownAt.back();
+    EXPECT_EQ(run.pacer.NextTickDueUs(Facts(blocks)),
+              refresh + run.pacer.Vsync().PeriodUs() + display::ProbeLateUs);
+    run.Frame(400, blocks);
+    EXPECT_EQ(run.pacer.Vsync().PresentCostUs(), 0u);
+    run.Frame(400, blocks);
+    const std::uint64_t next = run.shownAt.back();
+    EXPECT_EQ(run.pacer.NextTickDueUs(Facts(blocks)),
+              next + run.pacer.Vsync().PeriodUs() - run.pacer.Margin().Us());
+    for (int i = 0; i < 100; ++i)
+        run.Frame(400, blocks);
+    EXPECT_EQ(run.pacer.Vsync().Current(), display::VsyncDetector::State::Blocks);
+    // The margin learns the work before the present, not the present's own wait.
+    EXPECT_EQ(run.pacer.Margin().Us(), 400 + display::TickMargin::AllowanceUs);
+    // The real refresh alternates 16,666 and 16,667 us: the grid is a
+    // microsecond off at times.
+    EXPECT_NEAR(static_cast<double>(run.shownAt.back() - run.tickAt.back()),
+                400 + display::TickMargin::AllowanceUs, 1.0);
+}
+
+TEST(TickSchedule, AClockThatStandsStillGivesTheSameAnswer)
+{
+    ScheduledRun run;
+    run.Frame(0);
+    const std::uint64_t due = run.pacer.NextTickDueUs(Facts());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(run.pacer.NextTickDueUs(Facts()), due);
+    EXPECT_EQ(due, 16667u - run.pacer.Margin().Us());
+    // Forgotten with the screen: at once again.
+    run.pacer.Reset();
+    EXPECT_EQ(run.pacer.NextTickDueUs(Facts()), 0u);
+    // So is a new way to the screen.
+    run.Frame(0);
+    run.Frame(0);
+    EXPECT_NE(run.pacer.NextTickDueUs(Facts()), 0u);
+    EXPECT_EQ(run.pacer.NextTickDueUs({platform::RefreshTie::Free, 60, 1}), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A timed device's grid: refreshes at every multiple of periodUs.
+platform::RefreshFacts TimedFacts(const platform::fake::FakeClock& clock, std::uint64_t periodUs)
+{
+    platform::RefreshFacts facts{platform::RefreshTie::Timed, 60, 0};
+    facts.PeriodUs = periodUs;
+    facts.NextRefreshInUs = (periodUs - clock.nowUs % periodUs) % periodUs;
+    return facts;
+}
+
+TEST(FramePacer, TimedAimsEachPictureAtARefreshOfItsOwn)
+{
+    platform::fake::FakeClock clock;
+    clock.AutoAdvanceUs = 0;
+    display::FramePacer pacer{clock};
+    const std::uint64_t period = 16'200;
+    clock.nowUs = 5 * period + 3'000;
+    // The tick is due a margin before the next refresh, and its show does not sleep.
+    const std::uint64_t due = pacer.NextTickDueUs(TimedFacts(clock, period));
+    EXPECT_EQ(due, 6 * period - pacer.Margin().Us());
+    clock.nowUs = due;
+    pacer.TickBegins();
+    clock.nowUs += 500;
+    pacer.Wait(TimedFacts(clock, period));
+    EXPECT_EQ(clock.Sleeps, 0);
+    pacer.Shown();
+    // The next tick is for the refresh after, even when asked at once.
+    EXPECT_EQ(pacer.NextTickDueUs(TimedFacts(clock, period)), 7 * period - pacer.Margin().Us());
+    // A picture shown early anyway waits until its refresh's picture is
+    // beyond replacing, and then goes to the next one.
+    clock.nowUs += 200;
+    pacer.Wait(TimedFacts(clock, period));
+    EXPECT_GE(clock.nowUs, 6 * period);
+    EXPECT_LT(clock.nowUs, 7 * period);
+    pacer.Shown();
+    EXPECT_EQ(pacer.NextTickDueUs(TimedFacts(clock, period)), 8 * period - pacer.Margin().Us());
+}
+
+TEST(FramePacer, TimedWithoutAPeriodIsPacedByItsOwnGrid)
+{
+    platform::fake::FakeClock clock;
+    clock.AutoAdvanceUs = 0;
+    display::FramePacer pacer{clock};
+    platform::RefreshFacts facts{platform::RefreshTie::Timed, 60, 0};
+    for (int i = 0; i < 10; ++i) {
+        clock.nowUs += 1'000;
+        pacer.Wait(facts);
+        pacer.Shown();
+    }
+    EXPECT_GE(clock.nowUs, 9 * 16'666u);
+    EXPECT_GT(clock.Sleeps, 0);
+}
+
+} // namespace
