@@ -116,7 +116,8 @@ enum class RefreshTie {
     MayWait, // showing was asked to wait for the refresh (vsync)
     Unpaced, // nobody paces: pictures go out as fast as they are made
     // Showing returns at once, and the device knows when the screen takes its
-    // next picture (a compositor's presentation times): the display
+    // next picture (a compositor's presentation times, or its frame
+    // callbacks' own times): the display
     // component aims each picture at one refresh of that grid.
     Timed,
 };
