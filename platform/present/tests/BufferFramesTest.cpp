@@ -78,7 +78,8 @@ TEST(RefreshDeadline, FromTheLastPresentationAndThePeriod)
         // clang-format on
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::present::NanosecondsToDeadline(c.Presented, c.Refresh, c.Now, c.Latch), c.ToDeadline)
+        EXPECT_EQ(platform::present::NanosecondsToDeadline(c.Presented, c.Refresh, c.Now, c.Latch),
+                  c.ToDeadline)
             << c.Now;
         EXPECT_EQ(platform::present::ExpectedPresentation(c.Presented, c.Refresh, c.Now, c.Latch), c.Expected)
             << c.Now;

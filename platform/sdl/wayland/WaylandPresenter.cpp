@@ -488,7 +488,10 @@ void WaylandPresenter::Invalidate()
         wl_->Stale.ForgetAll();
 }
 
-RefreshTie WaylandPresenter::Tie() const { return wl_ && wl_->Timed() ? RefreshTie::Timed : RefreshTie::MayWait; }
+RefreshTie WaylandPresenter::Tie() const
+{
+    return wl_ && wl_->Timed() ? RefreshTie::Timed : RefreshTie::MayWait;
+}
 
 void WaylandPresenter::Timing(RefreshFacts& facts)
 {
