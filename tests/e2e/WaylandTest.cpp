@@ -315,6 +315,13 @@ TEST_P(CommitsUnderSway, OnlyWhatChangedIsSentInBuffersAtTheRealPixels)
         std::count_if(damage.Shares.begin(), damage.Shares.end(), [](double share) { return share > 0.05; });
     EXPECT_LE(large * 10, static_cast<long>(damage.Shares.size()))
         << large << " of " << damage.Shares.size() << " pictures sent more than a twentieth of the screen";
+    // This compositor answers no presentation feedback: after a few asked
+    // for in vain, no more is asked (it would pile up, one per picture).
+    std::size_t asked = 0;
+    for (std::size_t at = log.find(".feedback(wl_surface@"); at != std::string::npos;
+         at = log.find(".feedback(wl_surface@", at + 1))
+        ++asked;
+    EXPECT_LE(asked, 32u) << "presentation feedback asked for " << asked << " times";
 }
 
 } // namespace

@@ -42,6 +42,8 @@ constexpr std::uint64_t LatchStepNs = 1'000'000;
 // Pictures dropped in a row after which the presentation times are no longer
 // believed to come (the window is hidden).
 constexpr int DroppedInARow = 3;
+// Presentation feedback awaited at once, at most.
+constexpr std::size_t FeedbacksAwaited = 16;
 // Pictures on time after which the latch is tried a step later again.
 constexpr int OnTimeToNarrow = 600;
 // The frame callbacks' times that lay a grid where no presentation times
@@ -119,6 +121,24 @@ struct WaylandPresenter::Connection {
     int Dropped = 0;
     int OnTime = 0;
     bool Broken = false; // the connection failed
+    // The compositor answers no presentation feedback at all (sway's headless
+    // backend): none is asked for any more.
+    bool PresentationSilent = false;
+
+    // Feedback that is never answered would pile up, one per picture: with
+    // FeedbacksAwaited outstanding, the oldest is given up, and where none
+    // has ever been answered, no more is asked for.
+    void KeepFeedbacksFew()
+    {
+        if (Feedbacks.size() < FeedbacksAwaited)
+            return;
+        const bool silent = PresentedNs == 0;
+        while (!Feedbacks.empty() && (silent || Feedbacks.size() >= FeedbacksAwaited)) {
+            wp_presentation_feedback_destroy(Feedbacks.front().Handle);
+            Feedbacks.pop_front();
+        }
+        PresentationSilent = PresentationSilent || silent;
+    }
 
     ~Connection() { Destroy(); }
 
@@ -573,7 +593,8 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
         timed ? ExpectedPresentation(wl.GridNs(), wl.PeriodNs(), now, wl.LatchNs) : 0;
     if (!wl.PresentationTimed())
         wl.AskFrame(wl.FrameTimed() ? expected : 0);
-    if (wl.Presentation) {
+    wl.KeepFeedbacksFew();
+    if (wl.Presentation && !wl.PresentationSilent) {
         Connection::Feedback& f = wl.Feedbacks.emplace_back();
         f.Owner = &wl;
         f.Handle = wp_presentation_feedback(wl.Presentation, wl.SurfaceOnQueue);
