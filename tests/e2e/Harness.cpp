@@ -268,6 +268,18 @@ AttachedDamage AttachedDamageShares(const std::string& log, int width, int heigh
     return result;
 }
 
+std::string WithoutProtocol(const std::string& log)
+{
+    std::istringstream in(log);
+    std::string line, said;
+    for (int kept = 0; kept < 20 && std::getline(in, line);)
+        if (!line.empty() && line[0] != '[') {
+            said += " " + line;
+            ++kept;
+        }
+    return said;
+}
+
 std::unique_ptr<Child> StartProgram(XServer& server) { return StartOnServer(server, PROJECT1_PATH); }
 
 } // namespace e2e

@@ -72,6 +72,10 @@ struct AttachedDamage {
 };
 AttachedDamage AttachedDamageShares(const std::string& log, int width, int height, double skipMs);
 
+// The lines of such a log that are not protocol messages (what the program
+// itself wrote), each after a space, at most the first 20.
+std::string WithoutProtocol(const std::string& log);
+
 // The real program on server, through SDL's X11 driver.
 std::unique_ptr<Child> StartProgram(XServer& server);
 

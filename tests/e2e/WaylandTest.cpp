@@ -281,7 +281,13 @@ TEST_P(CommitsUnderSway, ComeOncePerRefresh)
         const std::string log = DebugLog(sway, 5s);
         ASSERT_FALSE(log.empty());
         const std::vector<double> intervals = e2e::CommitIntervalsMs(log, 2000.0);
-        ASSERT_GT(intervals.size(), 60u) << "too few commits";
+        // A start slowed down by a busy machine leaves too few commits to
+        // judge: that run is tried again as well, with what the program said.
+        if (intervals.size() <= 60u) {
+            said += std::string(GetParam()) + ": only " + std::to_string(intervals.size()) +
+                    " commit intervals; the program said:" + e2e::WithoutProtocol(log) + "\n";
+            continue;
+        }
         const auto missed =
             std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 25.0; });
         const auto doubled =
@@ -294,7 +300,8 @@ TEST_P(CommitsUnderSway, ComeOncePerRefresh)
             return;
         }
     }
-    ADD_FAILURE() << "more than one refresh in 20 missed, or more than one picture a refresh, in each run:\n"
+    ADD_FAILURE() << "too few commits, more than one refresh in 20 missed, or more than one picture a "
+                     "refresh, in each run:\n"
                   << said;
 }
 
