@@ -15,8 +15,10 @@ class IFrameSchedule {
 public:
     virtual ~IFrameSchedule() = default;
     // The microsecond clock reading at which the next tick is due; 0 (or any
-    // time already past) for at once.
+    // time already past) for at once; AtNextRefresh for when the screen's
+    // next refresh begins, whenever that is (the window's wait ends then).
     virtual std::uint64_t NextTickDueUs() = 0;
+    static constexpr std::uint64_t AtNextRefresh = UINT64_MAX;
     // The frame clock is about to tick.
     virtual void TickBegins() = 0;
 };

@@ -1,5 +1,7 @@
 #include "display/FramePacer.h"
 
+#include "base/FrameSchedule.h"
+
 namespace display {
 
 std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, int rateHz)
@@ -24,6 +26,7 @@ void FramePacer::Follow(const platform::RefreshFacts& refresh)
         gridUs_ = clock_.Microseconds() + refresh.NextRefreshInUs;
         gridPeriodUs_ = refresh.PeriodUs;
     }
+    frame_ = refresh.Frame;
     // A timed device that cannot say its period is paced as one that returns at once.
     const platform::RefreshTie tie =
         refresh.Tie == platform::RefreshTie::Timed && !timed ? platform::RefreshTie::Free : refresh.Tie;
@@ -35,6 +38,9 @@ void FramePacer::Follow(const platform::RefreshFacts& refresh)
     rateHz_ = rate;
     started_ = false;
     aimedUs_ = 0;
+    // The refreshes that began before this way to the screen held no tick
+    // of it: the first tick waits for the next one to begin.
+    tickedFrame_ = frame_;
     if (tie_ == platform::RefreshTie::MayWait)
         vsync_.Measure(rate);
     else
@@ -47,6 +53,8 @@ FramePacer::Way FramePacer::Current() const
         return Way::Unpaced;
     if (tie_ == platform::RefreshTie::Timed)
         return Way::Timed;
+    if (tie_ == platform::RefreshTie::Frames)
+        return Way::Frames;
     switch (vsync_.Current()) {
     case VsyncDetector::State::Measuring: return Way::Measuring;
     case VsyncDetector::State::Blocks: return Way::OnReturns;
@@ -74,6 +82,8 @@ void FramePacer::Wait(const platform::RefreshFacts& refresh)
         aimedUs_ = refresh;
         return;
     }
+    // Frames: the tick runs in the refresh it is drawn for, once, so its
+    // picture goes at once.
     if (presentWay_ != Way::OwnGrid)
         return;
     if (!started_) {
@@ -105,7 +115,7 @@ void FramePacer::Shown()
         return;
     presenting_ = false;
     const std::uint64_t now = clock_.Microseconds();
-    if (presentWay_ != Way::Unpaced && presentWay_ != Way::Timed) {
+    if (presentWay_ == Way::Measuring || presentWay_ == Way::OnReturns || presentWay_ == Way::OwnGrid) {
         vsync_.Presented(presentUs_, now);
         // Presents judged not to block from now on: our own grid, laid here,
         // so that the next picture waits for a refresh of its own.
@@ -122,7 +132,8 @@ void FramePacer::Shown()
     // cannot be told from its work: the cost is what came before it (the
     // present's own is the detector's business).
     const std::uint64_t before = presentUs_ - waitedUs_;
-    const bool returnsAtOnce = presentWay_ == Way::OwnGrid || presentWay_ == Way::Timed;
+    const bool returnsAtOnce =
+        presentWay_ == Way::OwnGrid || presentWay_ == Way::Timed || presentWay_ == Way::Frames;
     const std::uint64_t end = returnsAtOnce ? now - waitedUs_ : before;
     margin_.Record(end > tickStartUs_ ? end - tickStartUs_ : 0);
 }
@@ -153,6 +164,7 @@ std::uint64_t FramePacer::DueUs()
         return lead >= vsync_.PeriodUs() ? 0 : TickStartFor(refresh, lead);
     }
     case Way::Timed: return TickStartFor(TimedTarget(clock_.Microseconds()), margin_.Us());
+    case Way::Frames: return frame_ != tickedFrame_ ? 0 : IFrameSchedule::AtNextRefresh;
     case Way::OwnGrid: break;
     }
     if (!started_)
@@ -182,6 +194,7 @@ void FramePacer::TickBegins()
     // A tick that begins after it was due has lost that much of its margin
     // already: a busy machine wakes late, and the margin must learn that too.
     tickStartUs_ = dueUs_ != 0 && dueUs_ < now ? dueUs_ : now;
+    tickedFrame_ = frame_;
     dueUs_ = 0;
     waitedUs_ = 0;
 }

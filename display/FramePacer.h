@@ -17,7 +17,10 @@
 // knows when the screen takes its next picture (RefreshTie::Timed), nothing is
 // measured: ticks begin a margin before that moment, each picture is aimed at
 // a refresh of its own, and Wait sleeps only when a picture would replace the
-// one handed over for the same refresh.
+// one handed over for the same refresh. Where the platform says when each
+// refresh begins (RefreshTie::Frames: a browser's animation frames), one tick
+// is due in each refresh as soon as it has begun, and never between: until
+// then the frame clock waits for the refresh or an event, and nothing sleeps.
 
 #include <cstdint>
 
@@ -68,7 +71,7 @@ public:
     const VsyncDetector& Vsync() const { return vsync_; }
 
 private:
-    enum class Way { Unpaced, Measuring, OnReturns, OwnGrid, Timed };
+    enum class Way { Unpaced, Measuring, OnReturns, OwnGrid, Timed, Frames };
     // Starts over when the way to the screen has changed.
     void Follow(const platform::RefreshFacts& refresh);
     Way Current() const;
@@ -103,6 +106,10 @@ private:
     std::uint64_t gridUs_ = 0;
     std::uint64_t gridPeriodUs_ = 0;
     std::uint64_t aimedUs_ = 0;
+    // Frames: the refreshes begun as last told, and as they were when the
+    // last tick began.
+    std::uint32_t frame_ = 0;
+    std::uint32_t tickedFrame_ = 0;
     TickMargin margin_;
 };
 

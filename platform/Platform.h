@@ -81,6 +81,13 @@ public:
     // The same, for at most ms milliseconds (the frame clock waiting for its
     // next tick to be due).
     virtual void WaitEventTimeout(int ms) = 0;
+    // The same, until an event is waiting or the screen's next refresh
+    // begins, where the platform is told when refreshes begin (a browser's
+    // animation frames: the wait then ends inside the frame's own callback,
+    // before the page is drawn). The frame clock's wait on a display whose
+    // ticks come with its refreshes (RefreshTie::Frames). Where the platform
+    // is told no such thing, it waits at most a 60 Hz refresh's length.
+    virtual void WaitEventOrRefresh() = 0;
     // Whether the window has the input focus at this moment.
     virtual bool HasFocus() = 0;
     // Why Create last failed; empty when the platform gave no reason.
@@ -120,6 +127,10 @@ enum class RefreshTie {
     // callbacks' own times): the display
     // component aims each picture at one refresh of that grid.
     Timed,
+    // Showing returns at once, and the platform says when each refresh
+    // begins (a browser's animation frames): one tick is due in each, as
+    // soon as it has begun, and the window's WaitEventOrRefresh ends then.
+    Frames,
 };
 
 struct RefreshFacts {
@@ -135,6 +146,10 @@ struct RefreshFacts {
     // reaches the next refresh.
     std::uint64_t PeriodUs = 0;
     std::uint64_t NextRefreshInUs = 0;
+    // Frames only: how many refreshes have begun that a tick could still be
+    // drawn in (it wraps); a tick is due when this differs from what it was
+    // when the last tick began.
+    std::uint32_t Frame = 0;
 };
 
 // The screen as the display component sees it: modes, a screen picture resource

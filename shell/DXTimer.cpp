@@ -90,6 +90,13 @@ bool TDXTimer::WaitedForSchedule()
         return false;
     }
     const std::uint64_t due = Schedule->NextTickDueUs();
+    // Ticks that come with the screen's refreshes: no clock says when, the
+    // beginning of the refresh (or an event before it) ends the wait.
+    if (due == IFrameSchedule::AtNextRefresh) {
+        waitingForUs_ = 0;
+        application_.Platform().Window.WaitEventOrRefresh();
+        return true;
+    }
     if (due <= now || due - now < GrainUs || (waitingForUs_ != 0 && now == lastWaitUs_)) {
         waitingForUs_ = 0;
         return false;

@@ -99,6 +99,22 @@ void FakeWindow::WaitEventTimeout(int ms)
         clock_.nowUs = until;
 }
 
+void FakeWindow::WaitEventOrRefresh()
+{
+    ++RefreshWaits;
+    if (RefreshPeriodUs == 0) {
+        WaitEventTimeout(16);
+        return;
+    }
+    const std::uint64_t next = (clock_.nowUs / RefreshPeriodUs + 1) * RefreshPeriodUs;
+    if (!queue_.empty() && queue_.front().DueUs < next) {
+        clock_.nowUs = std::max(clock_.nowUs, queue_.front().DueUs);
+        return;
+    }
+    clock_.nowUs = next;
+    ++RefreshesBegun;
+}
+
 bool FakeMessageBox::ShowError(const std::string& text, const std::string& caption)
 {
     if (!CanShow) {
@@ -174,6 +190,9 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
         clock_->nowUs += ShowWorkUs;
         picture.Refresh = (clock_->nowUs + RefreshPeriodUs - 1) / RefreshPeriodUs;
         picture.ReturnedUs = clock_->nowUs;
+    } else if (Tie == RefreshTie::Frames) {
+        picture.CalledUs = picture.ReturnedUs = clock_ ? clock_->nowUs : 0;
+        picture.Refresh = window_ ? window_->RefreshesBegun : 0;
     } else if (clock_ && RefreshPeriodUs > 0) {
         picture.CalledUs = clock_->nowUs;
         // Wait until the picture before has gone out, then hand this one
@@ -200,6 +219,8 @@ RefreshFacts FakeDisplay::Refresh()
         facts.PeriodUs = RefreshPeriodUs;
         facts.NextRefreshInUs = (RefreshPeriodUs - clock_->nowUs % RefreshPeriodUs) % RefreshPeriodUs;
     }
+    if (Tie == RefreshTie::Frames && window_)
+        facts.Frame = window_->RefreshesBegun;
     return facts;
 }
 

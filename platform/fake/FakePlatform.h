@@ -41,6 +41,11 @@ public:
     // Moves the clock on to the next event's due time or by ms, whichever
     // comes first.
     void WaitEventTimeout(int ms) override;
+    // With RefreshPeriodUs: moves the clock on to the next event's due time
+    // or to the next refresh's beginning (a multiple of the period), which
+    // it counts in RefreshesBegun; an event due at that very moment is
+    // taken after the refresh has begun. Without: as WaitEventTimeout(16).
+    void WaitEventOrRefresh() override;
     bool HasFocus() override { return Focused; }
     std::string LastFailure() override { return lastFailure_; }
 
@@ -58,6 +63,13 @@ public:
     WindowSettings Settings;
     int Waits = 0;
     int TimedWaits = 0;
+    int RefreshWaits = 0;
+    // Where refreshes begin, as a browser's animation frames do: every
+    // multiple of this on the fake clock (0: nowhere). Only those whose
+    // beginning ended a WaitEventOrRefresh are counted, as a browser's frame
+    // counts for a tick only when the program waits for it.
+    std::uint64_t RefreshPeriodUs = 0;
+    std::uint32_t RefreshesBegun = 0;
     // Called at every timed wait with its length, before the clock moves.
     std::function<void(int ms)> OnTimedWait;
     // Set when the loop waited with nothing left to come; a Quit is then queued
@@ -104,10 +116,16 @@ private:
 // Timed it never waits: it says when the next refresh takes its picture (at
 // each multiple of the period), and a picture handed over goes out at the
 // first refresh at or after that moment, replacing any handed over before it
-// for the same one. Without a clock or a period, shows return at once.
+// for the same one. With Pace Frames it never waits either: the refreshes
+// begin where the window's waits see them begin (FakeWindow::RefreshPeriodUs),
+// a picture goes into the refresh that has begun last, and Refresh() counts
+// the refreshes begun. Without a clock or a period, shows return at once.
 class FakeDisplay : public IDisplayDevice {
 public:
-    explicit FakeDisplay(FakeClock* clock = nullptr) : clock_(clock) {}
+    explicit FakeDisplay(FakeClock* clock = nullptr, const FakeWindow* window = nullptr)
+        : clock_(clock), window_(window)
+    {
+    }
     OpenResult Open() override;
     std::vector<DisplayMode> Modes() override { return AvailableModes; }
     bool SetMode(const DisplayMode& mode) override;
@@ -149,7 +167,9 @@ public:
         int X = 0, Y = 0, Width = 0, Height = 0;
         std::vector<std::uint16_t> Pixels; // Width*Height, row after row
         // With a refresh period: when the show was called and returned, and
-        // the refresh at which the picture reaches the screen (its number).
+        // the refresh at which the picture reaches the screen (its number;
+        // Frames: the refresh it was put into, counted as the window's
+        // RefreshesBegun).
         std::uint64_t CalledUs = 0, ReturnedUs = 0;
         std::uint64_t Refresh = 0;
     };
@@ -163,6 +183,7 @@ public:
 
 private:
     FakeClock* clock_;
+    const FakeWindow* window_;
     std::string lastFailure_;
     // The refresh at which the last picture goes out.
     std::uint64_t goesOutUs_ = 0;
@@ -211,7 +232,7 @@ struct FakePlatform {
     FakeClock Clock;
     FakeWindow Window{Clock};
     FakeMessageBox MessageBox;
-    FakeDisplay Display{&Clock};
+    FakeDisplay Display{&Clock, &Window};
     FakeKeyboard Keyboard;
     FakeJoystick Joystick;
     FakeText Text;

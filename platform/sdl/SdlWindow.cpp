@@ -54,6 +54,7 @@ bool SdlWindow::Create(const WindowSettings& settings)
     }
     windowId_ = SDL_GetWindowID(window_);
     SetProgramIcon(window_);
+    WatchEvents(Watch::On);
     return true;
 }
 
@@ -69,6 +70,7 @@ void SdlWindow::Destroy()
 {
     if (!window_)
         return;
+    WatchEvents(Watch::Off);
     SDL_DestroyWindow(window_);
     window_ = nullptr;
 }
@@ -147,10 +149,40 @@ void SdlWindow::WaitEventTimeout(int ms)
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
         web::WaitForPage(ms < 0 ? 0 : ms);
 }
+
+void SdlWindow::WaitEventOrRefresh()
+{
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+        web::WaitForFrameOrPage();
+}
+
+namespace {
+// SDL's handlers put what happens on the page into its queue while the
+// program waits; each one that arrives ends the wait.
+int WakeOnEvent(void*, SDL_Event*)
+{
+    web::Wake();
+    return 0;
+}
+} // namespace
+
+void SdlWindow::WatchEvents(Watch watch)
+{
+    if (watch == Watch::On)
+        SDL_AddEventWatch(WakeOnEvent, nullptr);
+    else
+        SDL_DelEventWatch(WakeOnEvent, nullptr);
+}
 #else
 void SdlWindow::WaitEvent() { SDL_WaitEvent(nullptr); }
 
 void SdlWindow::WaitEventTimeout(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+// Only a browser says when a refresh begins.
+void SdlWindow::WaitEventOrRefresh() { SDL_WaitEventTimeout(nullptr, 16); }
+
+void SdlWindow::WatchEvents(Watch) {}
 #endif
 
 bool SdlWindow::Translate(const SDL_Event& in, Event& out)

@@ -28,6 +28,7 @@ public:
     bool PollEvent(Event& event) override;
     void WaitEvent() override;
     void WaitEventTimeout(int ms) override;
+    void WaitEventOrRefresh() override;
     bool HasFocus() override;
     std::string LastFailure() override { return lastFailure_; }
 
@@ -54,6 +55,10 @@ public:
     const std::string& DisplayLost() const { return displayLost_; }
 
 private:
+    // In a browser, every event SDL's handlers queue ends the wait the
+    // program is in; on while the window exists.
+    enum class Watch { On, Off };
+    static void WatchEvents(Watch watch);
     bool Translate(const SDL_Event& in, Event& out);
     void ReportScreenStale()
     {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/FrameSchedule.h"
 #include "display/FramePacer.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -349,6 +350,43 @@ TEST(FramePacer, TimedWithoutAPeriodIsPacedByItsOwnGrid)
     }
     EXPECT_GE(clock.nowUs, 9 * 16'666u);
     EXPECT_GT(clock.Sleeps, 0);
+}
+
+TEST(FramePacer, FramesTickOnceInEachRefreshThatBegan)
+{
+    platform::fake::FakeClock clock;
+    display::FramePacer pacer(clock);
+    platform::RefreshFacts facts{platform::RefreshTie::Frames, 60, 0};
+    facts.Frame = 7;
+    // A new way to the screen: the refreshes that began before it held no
+    // tick of it, so the first tick waits for the next one.
+    EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh);
+    for (std::uint32_t frame = 8; frame < 12; ++frame) {
+        facts.Frame = frame;
+        EXPECT_EQ(pacer.NextTickDueUs(facts), 0u) << "refresh " << frame << " began: due at once";
+        pacer.TickBegins();
+        clock.nowUs += 3000;
+        pacer.Wait(facts);
+        EXPECT_EQ(clock.Sleeps, 0) << "the picture goes into the refresh it was drawn in";
+        pacer.Shown();
+        // However often it is asked (events handled meanwhile, time passing),
+        // no second tick in the same refresh.
+        for (int ask = 0; ask < 3; ++ask) {
+            clock.nowUs += 20000;
+            EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh) << "refresh " << frame;
+        }
+    }
+    // Refreshes it missed are not caught up: one tick for the latest.
+    facts.Frame = 20;
+    EXPECT_EQ(pacer.NextTickDueUs(facts), 0u);
+    pacer.TickBegins();
+    EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh);
+    // The count wraps.
+    facts.Path = 1;
+    facts.Frame = UINT32_MAX;
+    EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh);
+    facts.Frame = 0;
+    EXPECT_EQ(pacer.NextTickDueUs(facts), 0u);
 }
 
 } // namespace

@@ -23,6 +23,7 @@ public:
     bool PollEvent(platform::Event&) override { return false; }
     void WaitEvent() override {}
     void WaitEventTimeout(int) override {}
+    void WaitEventOrRefresh() override {}
     bool HasFocus() override { return Focused; }
     std::string LastFailure() override { return {}; }
     bool Focused = true;

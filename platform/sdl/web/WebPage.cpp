@@ -3,13 +3,15 @@
 #include <emscripten.h>
 
 // The page's side, in the browser's own language. Module.project1Page holds
-// what the calls share: the waits to end, the animation frames seen, the
-// canvas's 2D context and its picture over the program's memory.
+// what the calls share: the waits to end, the animation frames seen and
+// waited for, the canvas's 2D context and its picture over the program's
+// memory.
 
 // clang-format off
 EM_JS(void, project1_listen_to_page, (), {
     var page = Module.project1Page = {
-        wakers: new Set(), frames: [], lastFrame: 0, devicePixels: null,
+        wakers: new Set(), frameWaiters: new Set(), framePending: false, framesBegun: 0,
+        frames: [], lastFrame: 0, devicePixels: null,
         context: null, contextCanvas: null, image: null, firstKey: true, lastYield: performance.now()
     };
     // The canvas's 2D drawing, null when the browser gives none.
@@ -26,11 +28,31 @@ EM_JS(void, project1_listen_to_page, (), {
         var wakers = Array.from(page.wakers);
         for (var i = 0; i < wakers.length; ++i) wakers[i]();
     };
-    var events = ['keydown', 'keyup', 'mousedown', 'focus', 'blur', 'resize', 'gamepadconnected',
-                  'gamepaddisconnected', 'fullscreenchange'];
+    // The browser's animation frame: the moment it draws the page for the
+    // display's next refresh. Whatever the callback's waits resume draws
+    // into this frame, before it is painted. A frame counts for a tick only
+    // when the program waits for one: one that comes while it is busy
+    // elsewhere is gone before the program could draw into it.
+    page.onFrame = function(time) {
+        page.framePending = false;
+        // The last 31 intervals between frames that followed each other.
+        var interval = time - page.lastFrame;
+        page.lastFrame = time;
+        if (interval > 0 && interval < 100) {
+            page.frames.push(interval);
+            if (page.frames.length > 31) page.frames.shift();
+        }
+        if (page.frameWaiters.size === 0) return;
+        page.framesBegun = (page.framesBegun + 1) >>> 0;
+        page.wake();
+    };
+    // The events SDL takes wake the waits from SDL's own queue (the window's
+    // event watch), once they are in it; these are the page's own.
+    var events = ['resize', 'fullscreenchange'];
     for (var i = 0; i < events.length; ++i)
-        window.addEventListener(events[i], page.wake, {capture: true, passive: true});
-    document.addEventListener('visibilitychange', page.wake, {capture: true, passive: true});
+        window.addEventListener(events[i], page.wake, {passive: true});
+    // A hidden page gets no animation frames: a wait for one ends.
+    document.addEventListener('visibilitychange', page.wake, {passive: true});
     // Full screen is the browser's to grant, and only from a person's own
     // click or key; Escape leaves it, as everywhere.
     var fullScreen = function() {
@@ -92,28 +114,30 @@ EM_ASYNC_JS(void, project1_sleep, (double ms), {
     Module.project1Page.lastYield = performance.now();
 });
 
-EM_ASYNC_JS(void, project1_wait_for_animation_frame, (), {
+EM_JS(void, project1_wake, (), { Module.project1Page.wake(); });
+
+// No timer: only the frame, an event or the page hidden end it. One frame is
+// asked for at a time, so a wait that an event ended leaves it asked for,
+// and the next wait gets that same frame.
+EM_ASYNC_JS(void, project1_wait_for_frame_or_page, (), {
     var page = Module.project1Page;
-    if (document.hidden) return;
+    if (!document.hidden && !page.framePending) {
+        page.framePending = true;
+        requestAnimationFrame(page.onFrame);
+    }
     await new Promise(function(resolve) {
         var done = function() {
-            document.removeEventListener('visibilitychange', done);
+            page.wakers.delete(done);
+            page.frameWaiters.delete(done);
             resolve();
         };
-        requestAnimationFrame(function(time) {
-            // The last 31 intervals between frames that followed each other.
-            var interval = time - page.lastFrame;
-            page.lastFrame = time;
-            if (interval > 0 && interval < 100) {
-                page.frames.push(interval);
-                if (page.frames.length > 31) page.frames.shift();
-            }
-            done();
-        });
-        document.addEventListener('visibilitychange', done);
+        page.wakers.add(done);
+        page.frameWaiters.add(done);
     });
     page.lastYield = performance.now();
 });
+
+EM_JS(int, project1_frames_begun, (), { return Module.project1Page.framesBegun | 0; });
 
 EM_JS(int, project1_refresh_rate, (), {
     var frames = Module.project1Page.frames;
@@ -208,7 +232,11 @@ void YieldIfDue()
         project1_yield();
 }
 
-void WaitForAnimationFrame() { project1_wait_for_animation_frame(); }
+void Wake() { project1_wake(); }
+
+void WaitForFrameOrPage() { project1_wait_for_frame_or_page(); }
+
+std::uint32_t FramesBegun() { return static_cast<std::uint32_t>(project1_frames_begun()); }
 
 int RefreshRate() { return project1_refresh_rate(); }
 

@@ -13,11 +13,16 @@
 
 namespace platform::sdl::web {
 
-// Listens, for the program's whole run, to what must end a wait at once (keys,
-// clicks, focus, the page hidden or shown, its size, gamepads plugged in or
-// out), measures the browser's animation frames, and asks the browser for
-// full screen on a click or on the first key.
+// Listens, for the program's whole run, to what of the page must end a wait
+// at once (the page hidden or shown, its size, full screen), measures the
+// browser's animation frames, and asks the browser for full screen on a
+// click or on the first key.
 void ListenToPage();
+
+// Ends the wait the program is in, if any: the window calls it for every
+// event that reaches SDL's queue (keys, clicks, focus, gamepads), once it is
+// there.
+void Wake();
 
 // Yields to the browser until something happens on the page or ms
 // milliseconds have passed; ms < 0: until something happens.
@@ -32,10 +37,16 @@ void Sleep(std::uint64_t us);
 // window before it takes an event, on every pass of the loop.
 void YieldIfDue();
 
-// Yields to the browser until its next animation frame, the moment it draws
-// the page for the display's next refresh; at once while the page is hidden
-// (the browser draws nothing then) or when it becomes hidden meanwhile.
-void WaitForAnimationFrame();
+// Yields to the browser until its next animation frame begins (the moment it
+// draws the page for the display's next refresh), something happens on the
+// page, or the page is hidden, whichever comes first. When the frame ends
+// it, the program goes on inside the frame's own callback, so what it draws
+// then is painted in that frame. The window's wait for the next refresh.
+void WaitForFrameOrPage();
+
+// The animation frames that began while the program waited for one (it
+// wraps): a tick is due when this has moved on since the last tick.
+std::uint32_t FramesBegun();
 
 // The display's refresh rate in Hz as the animation frames keep it, 0 until
 // enough frames have been seen.

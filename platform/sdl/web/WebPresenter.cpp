@@ -61,8 +61,9 @@ ShowResult WebPresenter::Show(const std::uint16_t* pixels, int pitch, const std:
         writer_.Invalidate();
         return ShowResult::NotShown;
     }
-    web::WaitForAnimationFrame();
     return ShowResult::Shown;
 }
+
+void WebPresenter::Timing(RefreshFacts& facts) { facts.Frame = web::FramesBegun(); }
 
 } // namespace platform::sdl

@@ -2,10 +2,11 @@
 // The browser's way to the screen (Emscripten only): our own sharp scaling,
 // as the CPU presenter's, into a picture of the canvas's device pixels in
 // the program's memory (RGBA, as a canvas holds it), of which only the
-// rectangles that changed are written and put onto the canvas; then the
-// show waits for the browser's next animation frame, at which the page is
-// drawn for the display's refresh. So a show blocks for the refresh, and
-// at most one picture is shown per refresh. SDL's own window surface is not
+// rectangles that changed are written and put onto the canvas. The show
+// returns at once: the ticks come with the browser's animation frames
+// (RefreshTie::Frames), one in each, run inside the frame's own callback, so
+// each picture is painted in the frame its tick began in, and at most one
+// picture goes into each. SDL's own window surface is not
 // used: it copies its whole surface at the canvas's CSS size, never at the
 // device pixels, on every update.
 //
@@ -31,9 +32,9 @@ public:
     void Release(SDL_Window* window) override;
     ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
     void Invalidate() override { writer_.Invalidate(); }
-    // Every show waits for the animation frame; the display component
-    // measures that like any other wait for the refresh.
-    RefreshTie Tie() const override { return RefreshTie::MayWait; }
+    RefreshTie Tie() const override { return RefreshTie::Frames; }
+    // The animation frames begun, which the ticks follow.
+    void Timing(RefreshFacts& facts) override;
     SDL_Rect PictureRect() const override { return dest_; }
 
 private:
