@@ -66,13 +66,17 @@ export function processTreeCpuMs(rootPid) {
 
 // Starts the server of `folders` and the browser; resolves to the session.
 // The browser ends by itself after `lifetime` seconds, should this process
-// be killed before it could end it.
-export async function startBrowser(chromiumPath, folders, {lifetime = 280} = {}) {
+// be killed before it could end it; with `cores` (taskset's list, "0,1") it
+// runs on those cores alone, as on a small laptop.
+export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores = ''} = {}) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
     const server = await serve(folders);
     const origin = `http://127.0.0.1:${server.address().port}`;
-    const browser = spawn('timeout', ['--kill-after=5', String(lifetime), chromiumPath,
-        '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    const pinned = cores ? ['taskset', '-c', cores] : [];
+    // Chromium will not start as root with its sandbox; anyone else keeps it.
+    const sandbox = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+    const browser = spawn('timeout', ['--kill-after=5', String(lifetime), ...pinned, chromiumPath,
+        '--headless=new', ...sandbox, '--disable-gpu', '--disable-quic', '--no-first-run',
         '--disable-background-networking', '--disable-component-update', '--disable-sync',
         '--disable-extensions', '--no-default-browser-check', '--mute-audio',
         `--user-data-dir=${join(scratch, 'profile')}`, '--remote-debugging-port=0', 'about:blank',

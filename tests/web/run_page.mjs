@@ -7,15 +7,17 @@
 // PROJECT1_WEB_FRAMES (a program of the Linux build) says what the canvas
 // read back shows. Each check prints a line; the last line counts them.
 // Before the page's own scripts run, the test counts the pictures put onto
-// the canvas (the putImageData calls of one task are one picture) and
-// numbers the browser's animation frames, so that two pictures within one
-// refresh can be told.
+// the canvas and numbers the browser's animation frames (measure.mjs), so
+// that the frame each picture is painted in can be told. The browser runs
+// on two cores, as on a small laptop, and the pace is also measured with two
+// busy processes beside it there.
 
 import {execFileSync} from 'node:child_process';
 import {writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 
 import {sleep, startBrowser} from './browser.mjs';
+import {busyCores, distribution, instrument, paceWhileTurning, presents, pressesToFrames} from './measure.mjs';
 
 const [pageDir, framesTool, chromiumPath] = process.argv.slice(2);
 if (!pageDir || !framesTool || !chromiumPath) {
@@ -29,21 +31,6 @@ function check(what, ok, detail = '') {
     console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
 }
 
-const instrument = `(() => {
-    const t = window.__project1Test = {presents: [], frame: 0};
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    let open = false;
-    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-        if (!open) {
-            open = true;
-            t.presents.push({at: performance.now(), frame: t.frame});
-            queueMicrotask(() => { open = false; });
-        }
-        return put.apply(this, args);
-    };
-    const tick = () => { ++t.frame; requestAnimationFrame(tick); };
-    requestAnimationFrame(tick);
-})();`;
 
 // The canvas as read back, compared by the Linux build's program.
 async function compare(page, mode) {
@@ -71,9 +58,8 @@ async function compare(page, mode) {
     return result;
 }
 
-const presents = (page) => page.evaluate('window.__project1Test.presents.length');
-
-const session = await startBrowser(chromiumPath, {page: pageDir});
+const cores = '0,1';
+const session = await startBrowser(chromiumPath, {page: pageDir}, {cores});
 const openPage = (width, height, ratio) => session.openPage('/page/', {width, height, ratio, before: instrument});
 try {
     // ---- 800x600 at ratio 1: the start picture, driving, the pace, a hidden tab ----
@@ -109,16 +95,27 @@ try {
               `${before} -> ${after}`);
     }
 
-    // Turning, every picture differs: at most one of them per animation frame.
-    const from = await presents(page);
-    const frame0 = await page.evaluate('window.__project1Test.frame');
+    // Turning, every picture differs: one of them in every animation frame,
+    // never two, also with the two cores busy. (The benchmark holds the
+    // strict figure; this is a lenient bound.)
+    const paceText = (p) => `${p.one} of ${p.frames} frames with one picture, ${p.more} with more, ${p.none} with none`;
+    const pace = await paceWhileTurning(page, 3);
+    check('one picture in every animation frame while turning', pace.share >= 0.97 && pace.more === 0, paceText(pace));
+    const load = busyCores(cores, 2);
+    let loaded;
+    try {
+        loaded = await paceWhileTurning(page, 5);
+    } finally {
+        load.stop();
+    }
+    check('one picture in every animation frame, two cores busy', loaded.share >= 0.97 && loaded.more === 0,
+          paceText(loaded));
+    // A press is painted in the first animation frame after its key event.
+    const pressed = await pressesToFrames(page, 20);
+    const next = pressed.filter((r) => r && r.frames === 1).length;
+    check('a press is painted in the next animation frame', next >= 18,
+          `${next} of ${pressed.length} (frames after the key's: ${distribution(pressed)})`);
     await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
-    await sleep(1500);
-    const shown = await page.evaluate(`window.__project1Test.presents.slice(${from})`);
-    const frames = (await page.evaluate('window.__project1Test.frame')) - frame0;
-    const shared = shown.filter((p, i) => i > 0 && p.frame === shown[i - 1].frame).length;
-    check('at most one picture per refresh', shown.length >= 10 && shared === 0 && shown.length <= frames + 1,
-          `${shown.length} pictures in ${frames} animation frames, ${shared} sharing one`);
 
     // The window minimised: the page is hidden, and draws nothing until it is
     // back. (A full-screen window cannot be minimised; a key held when the
@@ -137,9 +134,15 @@ try {
     await page.until('!document.hidden', 5000);
     await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
     const atShow = await presents(page);
+    const frameAtShow = await page.evaluate('window.__project1Test.frame');
     await sleep(1000);
-    const afterShown = (await presents(page)) - atShow;
-    check('drawing resumes when the tab is back', afterShown >= 5, `${afterShown} pictures in a second`);
+    const resumed = await page.evaluate(`window.__project1Test.presents.slice(${atShow}).map((p) => p.frame)`);
+    const framesShown = (await page.evaluate('window.__project1Test.frame')) - frameAtShow;
+    const twice = resumed.filter((f, i) => i > 0 && f === resumed[i - 1]).length;
+    check('drawing resumes when the tab is back, one picture a frame at once, no burst',
+          resumed.length >= framesShown - 3 && twice === 0 && resumed[0] - frameAtShow <= 2,
+          `${resumed.length} pictures in ${framesShown} frames, ${twice} sharing one, ` +
+          `the first ${resumed[0] - frameAtShow} frames after`);
     await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
     await sleep(200);
     check('no error in the console (800x600)', page.errors.length === 0, page.errors.join(' | '));
