@@ -3,24 +3,25 @@
 // measure with the same code.
 //
 // `instrument` runs before the page's own scripts. It numbers the browser's
-// animation frames (its own callback is asked first in every frame, so a
-// picture put from a frame's callbacks carries that frame's number, and one
-// put between frames the number of the frame before), counts the pictures
-// (the canvas writes of one task are one picture: putImageData for a 2D
-// canvas, the draws for WebGL), and notes each key event as the page gets
-// it.
+// animation frames and counts the pictures (the canvas writes of one task
+// are one picture: putImageData for a 2D canvas, the draws for WebGL), each
+// with the frame it is painted in: its own frame callback is asked first in
+// every frame, and a message it posts from there comes only once the frame
+// has been drawn, so a picture put in between was put inside the frame and
+// is painted in it, and one put at any other moment is painted in the next.
+// It notes each key event as the page gets it, with the last frame begun.
 
 import {spawn} from 'node:child_process';
 
 import {sleep} from './browser.mjs';
 
 export const instrument = `(() => {
-    const t = window.__project1Test = {presents: [], keys: [], frame: 0, frameAt: 0};
+    const t = window.__project1Test = {presents: [], keys: [], frame: 0, inFrame: false};
     let open = false;
     const picture = () => {
         if (open) return;
         open = true;
-        t.presents.push({at: performance.now(), frame: t.frame});
+        t.presents.push({at: performance.now(), frame: t.inFrame ? t.frame : t.frame + 1, inFrame: t.inFrame});
         queueMicrotask(() => { open = false; });
     };
     const wrap = (proto, name) => {
@@ -31,7 +32,14 @@ export const instrument = `(() => {
     wrap(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype, 'putImageData');
     for (const gl of [window.WebGLRenderingContext, window.WebGL2RenderingContext])
         if (gl) { wrap(gl.prototype, 'drawArrays'); wrap(gl.prototype, 'drawElements'); }
-    const tick = (time) => { ++t.frame; t.frameAt = time; requestAnimationFrame(tick); };
+    const drawn = new MessageChannel();
+    drawn.port1.onmessage = () => { t.inFrame = false; };
+    const tick = () => {
+        ++t.frame;
+        t.inFrame = true;
+        drawn.port2.postMessage(0);
+        requestAnimationFrame(tick);
+    };
     requestAnimationFrame(tick);
     for (const type of ['keydown', 'keyup'])
         window.addEventListener(type, (e) => {
@@ -42,8 +50,8 @@ export const instrument = `(() => {
 export const presents = (page) => page.evaluate('window.__project1Test.presents.length');
 
 // Holds Right for `seconds` (every picture differs while the tank turns) and
-// counts the pictures in each animation frame in between, the first and last
-// frame left out.
+// counts the pictures painted in each animation frame in between, the first
+// and last frame left out.
 export async function paceWhileTurning(page, seconds) {
     await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
     await sleep(300);
@@ -64,9 +72,9 @@ export async function paceWhileTurning(page, seconds) {
 
 // Presses Right `count` times at random moments, from rest: each press is
 // held for a few frames and let go, and the tank comes to rest again before
-// the next. For each: how many frames after the one in which the key event
-// came its picture was put (1: in the very next frame), and the time from
-// the event to the picture.
+// the next. For each: how many frames after the last one begun at the key
+// event its picture is painted (1: in the first frame that begins after
+// it), and the time from the event to the picture.
 export async function pressesToFrames(page, count) {
     const results = [];
     for (let i = 0; i < count; ++i) {
