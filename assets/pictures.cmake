@@ -2,33 +2,50 @@
 # time (tools/dibstore) and is compiled into project1_assets through the
 # assembler, so the program reads no picture file and the 1.4 MB field costs
 # no C++ compile. tools/pictures/make_pictures.py draws the BMP files.
-
-# A cross build (Windows) cannot run the converter it would build, so it takes
-# the build machine's own, from a native build (tools/bootstrap.sh hands it in).
+#
+# Every build makes its own converter. A cross build runs it through its
+# target's emulator (CMAKE_CROSSCOMPILING_EMULATOR: Node for the web, Wine for
+# Windows), so it needs no native build first and there is one converter only.
+add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp)
+set(dibstore_run $<TARGET_FILE:project1_dibstore>)
 if(CMAKE_CROSSCOMPILING)
-  set(PROJECT1_HOST_DIBSTORE "" CACHE FILEPATH "project1_dibstore of a native build, for a cross build")
-  if(NOT EXISTS "${PROJECT1_HOST_DIBSTORE}")
-    message(FATAL_ERROR "A cross build needs PROJECT1_HOST_DIBSTORE: the project1_dibstore of a native build")
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(FATAL_ERROR "A cross build runs its picture converter through CMAKE_CROSSCOMPILING_EMULATOR "
+                        "(Wine for Windows: install wine; Node for the web: install nodejs)")
   endif()
-  set(dibstore ${PROJECT1_HOST_DIBSTORE})
-else()
-  add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp)
-  set(dibstore project1_dibstore)
+  if(EMSCRIPTEN)
+    # Node with the machine's own files.
+    target_link_options(project1_dibstore PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+    set_target_properties(project1_dibstore PROPERTIES SUFFIX ".js")
+    set(dibstore_run ${CMAKE_CROSSCOMPILING_EMULATOR} ${dibstore_run})
+  else()
+    # Wine with a prefix of the build's own (made by the first run, about 10 s),
+    # quiet, and without the offers to install Mono and Gecko.
+    set(dibstore_run ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-build WINEDEBUG=-all
+                     "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d" ${CMAKE_CROSSCOMPILING_EMULATOR}
+                     ${dibstore_run})
+  endif()
 endif()
 
 # Also read by the fuzz suite for its seeds.
 set(PROJECT1_PICTURE_DIR ${CMAKE_CURRENT_BINARY_DIR}/pictures CACHE INTERNAL "The stored pictures")
 file(MAKE_DIRECTORY ${PROJECT1_PICTURE_DIR})
+set(pairs)
+set(bmps)
+set(stored_pictures)
 foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
-  set(bmp ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp)
-  set(stored ${PROJECT1_PICTURE_DIR}/${name}.dib)
-  add_custom_command(OUTPUT ${stored}
-                     COMMAND ${dibstore} ${bmp} ${stored}
-                     DEPENDS ${dibstore} ${bmp}
-                     COMMENT "Storing picture ${name}"
-                     VERBATIM)
-  target_sources(project1_assets PRIVATE ${stored})
-  project1_embed(project1_assets project1_picture_${name} ${stored})
+  list(APPEND bmps ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp)
+  list(APPEND stored_pictures ${PROJECT1_PICTURE_DIR}/${name}.dib)
+  list(APPEND pairs ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp ${PROJECT1_PICTURE_DIR}/${name}.dib)
+endforeach()
+add_custom_command(OUTPUT ${stored_pictures}
+                   COMMAND ${dibstore_run} ${pairs}
+                   DEPENDS project1_dibstore ${bmps}
+                   COMMENT "Storing the pictures"
+                   VERBATIM)
+target_sources(project1_assets PRIVATE ${stored_pictures})
+foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
+  project1_embed(project1_assets project1_picture_${name} ${PROJECT1_PICTURE_DIR}/${name}.dib)
 endforeach()
 
 target_sources(project1_assets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Pictures.cpp)

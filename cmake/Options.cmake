@@ -33,6 +33,10 @@ if(EMSCRIPTEN)
   find_package(SDL2 2.26 CONFIG REQUIRED)
   find_package(SDL2_ttf CONFIG REQUIRED)
   target_link_libraries(project1_sdl2 INTERFACE SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static)
+  # Programs of the build run under Node (CMAKE_CROSSCOMPILING_EMULATOR, from
+  # Emscripten's toolchain file): the tests and the picture converter. Node 18
+  # and later would fetch the .wasm by URL, which fails on a file path.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR} --no-experimental-fetch)
   # The program throws and catches its failures; WebAssembly's SIMD for the
   # scaler's lanes; no path of the build machine in what is handed out.
   add_compile_options(-fexceptions -msimd128 -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)

@@ -276,8 +276,6 @@ workflow() {
 if [ "$mode" = web ] || [ "$mode" = windows ]; then
     "${mode}_libraries"
     export PROJECT1_WINDOWS_PREFIX=${windows_prefix:-} PROJECT1_WEB_PREFIX=${web_prefix:-}
-    # The picture converter runs at build time, so it comes from a native build.
-    workflow host-tools
     workflow "$mode-release"
     if [ "$mode" = web ]; then
         ls -d "$here"/build-web-release/Project1-*-web "$here"/build-web-release/Project1-*-web.zip

@@ -9,7 +9,7 @@
     check_package.py manpage OUT_DIR             man --warnings renders it silently
     check_package.py icons OUT_DIR ASSETS_DIR    the sizes, and 256 px is t1's drawing
 
-Run by CTest (tests/package/suite.cmake). Python 3 standard library only.
+Run by CTest (tests/package/CMakeLists.txt). Python 3 standard library only.
 """
 
 import gzip

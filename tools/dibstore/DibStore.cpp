@@ -6,9 +6,10 @@
 //   used and important colours 0, the pixel data size filled in), no colour
 //   table, then the pixel rows bottom-up, each padded with zeros to 4 bytes.
 //
-// Usage: project1_dibstore INPUT.bmp OUTPUT
-// Run by assets/pictures.cmake for every committed picture; exits 1 with a
-// message naming the file when the input is not such a BMP.
+// Usage: project1_dibstore INPUT.bmp OUTPUT [INPUT.bmp OUTPUT ...]
+// Run once by assets/pictures.cmake for all the committed pictures (in a cross
+// build through the target's emulator: one start of Wine or Node); exits 1
+// with a message naming the file when an input is not such a BMP.
 
 #include <cstdint>
 #include <cstdio>
@@ -92,23 +93,26 @@ std::vector<std::uint8_t> Convert(const std::vector<std::uint8_t>& file)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s INPUT.bmp OUTPUT\n", argv[0]);
+    if (argc < 3 || argc % 2 != 1) {
+        std::fprintf(stderr, "usage: %s INPUT.bmp OUTPUT [INPUT.bmp OUTPUT ...]\n", argv[0]);
         return 2;
     }
-    try {
-        std::ifstream in(argv[1], std::ios::binary);
-        if (!in)
-            throw std::runtime_error("cannot be opened");
-        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-        const std::vector<std::uint8_t> stored = Convert(file);
-        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-        if (!out)
-            throw std::runtime_error(std::string("cannot write ") + argv[2]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
-        return 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        try {
+            std::ifstream in(argv[i], std::ios::binary);
+            if (!in)
+                throw std::runtime_error("cannot be opened");
+            const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+            const std::vector<std::uint8_t> stored = Convert(file);
+            std::ofstream out(argv[i + 1], std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(stored.data()),
+                      static_cast<std::streamsize>(stored.size()));
+            if (!out)
+                throw std::runtime_error(std::string("cannot write ") + argv[i + 1]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
+            return 1;
+        }
     }
     return 0;
 }
