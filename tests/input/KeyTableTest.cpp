@@ -2,48 +2,53 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 
 #include "Unit1Stored.h"
+#include "input/DXInput.h"
 #include "input/KeyTable.h"
+#include "platform/VirtualKeys.h"
+#include "platform/fake/FakePlatform.h"
 
 namespace {
 
 using namespace input;
+using platform::fake::FakeClock;
+using platform::fake::FakeJoystick;
+using platform::fake::FakeKeyboard;
+using platform::fake::FakeWindow;
 
-TEST(KeyTable, StoredFormIs432LittleEndianBytes)
+namespace vk = platform::vk;
+
+// The form's table as the program uses it: each key held alone, through
+// TDXInput on the fake keyboard, gives its member, and every other key of the
+// 256 gives nothing.
+TEST(KeyTable, EachKeyOfTheFormsTableHeldAloneGivesItsMember)
 {
-    const StoredKeyAssigns stored = Form1KeyAssigns();
-    ASSERT_EQ(stored.size(), 432u);
+    FakeClock clock;
+    FakeWindow window{clock};
+    FakeKeyboard keyboard;
+    FakeJoystick joystick; // none attached
+    TDXInput input{keyboard, joystick, window, Form1KeyAssigns()};
+    input.Open();
 
-    // Row r, slot s starts at byte (r * 3 + s) * 4, low byte first.
-    auto code = [&](int row, int slot) {
-        const std::size_t at = static_cast<std::size_t>(row * 3 + slot) * 4;
-        return std::array<std::uint8_t, 4>{stored[at], stored[at + 1], stored[at + 2], stored[at + 3]};
+    const std::map<int, TInputStates> bound = {
+        {vk::K, {inUp}},         {vk::Up, {inUp}},         {vk::Numpad8, {inUp}},  {vk::J, {inDown}},
+        {vk::Down, {inDown}},    {vk::Numpad2, {inDown}},  {vk::H, {inLeft}},      {vk::Left, {inLeft}},
+        {vk::Numpad4, {inLeft}}, {vk::L, {inRight}},       {vk::Right, {inRight}}, {vk::Numpad6, {inRight}},
+        {vk::Z, {inButton1}},    {vk::Space, {inButton1}}, {vk::X, {inButton2}},   {vk::Return, {inButton2}},
+        {vk::F2, {inButton9}},
     };
-    using Bytes = std::array<std::uint8_t, 4>;
-    EXPECT_EQ(code(inUp, 0), (Bytes{0x4B, 0, 0, 0}));
-    EXPECT_EQ(code(inUp, 2), (Bytes{0x68, 0, 0, 0}));
-    EXPECT_EQ(code(inRight, 1), (Bytes{0x27, 0, 0, 0}));
-    EXPECT_EQ(code(inButton2, 1), (Bytes{0x0D, 0, 0, 0}));
-    EXPECT_EQ(code(inButton9, 0), (Bytes{0x71, 0, 0, 0}));
-    EXPECT_EQ(code(inButton32, 2), (Bytes{0, 0, 0, 0}));
-}
-
-TEST(KeyTable, TheFormsTableHoldsKeysOnlyInTheListedRows)
-{
-    const KeyAssigns table = DecodeKeyAssigns(Form1KeyAssigns());
-    const std::pair<TInputState, KeyAssignRow> listed[] = {
-        // clang-format off
-        {inUp, {0x4B, 0x26, 0x68}},    {inDown, {0x4A, 0x28, 0x62}},
-        {inLeft, {0x48, 0x25, 0x64}},  {inRight, {0x4C, 0x27, 0x66}},
-        {inButton1, {0x5A, 0x20, 0}},  {inButton2, {0x58, 0x0D, 0}},
-        {inButton9, {0x71, 0, 0}},
-        // clang-format on
-    };
-    KeyAssigns expected{};
-    for (const auto& [member, row] : listed)
-        expected[member] = row;
-    EXPECT_EQ(table, expected);
+    for (int key = 0; key < 256; ++key) {
+        keyboard.Keys = {};
+        keyboard.Keys[key] = true;
+        input.PollStates();
+        const auto it = bound.find(key);
+        EXPECT_EQ(input.States, it == bound.end() ? TInputStates{} : it->second)
+            << "key 0x" << std::hex << key;
+        keyboard.Keys = {};
+        input.PollStates();
+    }
 }
 
 TEST(KeyTable, DecodesEachCodeLowByteFirst)

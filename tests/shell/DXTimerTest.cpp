@@ -47,7 +47,7 @@ TEST(FrameRate, RoundsTheQuotientHalfToEven)
     EXPECT_EQ(FrameRate(2147484, 1000), -2147483);
 }
 
-TEST(FrameClock, MeasuresAtTheFirstTickOneSecondAfterTheWindowStart)
+TEST(DXTimer, MeasuresAtTheFirstTickOneSecondAfterTheWindowStart)
 {
     struct Case {
         int Ticks;
@@ -65,7 +65,7 @@ TEST(FrameClock, MeasuresAtTheFirstTickOneSecondAfterTheWindowStart)
     }
 }
 
-TEST(FrameClock, LagCountIsWholeMillisecondsAndAtLeastOne)
+TEST(DXTimer, LagCountIsWholeMillisecondsAndAtLeastOne)
 {
     ClockRig rig;
     rig.TickAt(7);
@@ -74,7 +74,7 @@ TEST(FrameClock, LagCountIsWholeMillisecondsAndAtLeastOne)
     EXPECT_EQ(rig.lags, (std::vector<int>{7, 1, 33}));
 }
 
-TEST(FrameClock, TicksBeforeAPauseCountInTheNextMeasurement)
+TEST(DXTimer, TicksBeforeAPauseCountInTheNextMeasurement)
 {
     ClockRig rig;
     for (int i = 1; i <= 54; ++i)
@@ -94,7 +94,7 @@ TEST(FrameClock, TicksBeforeAPauseCountInTheNextMeasurement)
     EXPECT_EQ(rig.fps.back(), 114);
 }
 
-TEST(FrameClock, AWindowAcrossTheClockWrap)
+TEST(DXTimer, AWindowAcrossTheClockWrap)
 {
     ClockRig rig;
     rig.fake.Clock.MsOffset = 0xFFFFFFFFu - 500; // the 32-bit count wraps 500 ms in
@@ -106,7 +106,7 @@ TEST(FrameClock, AWindowAcrossTheClockWrap)
     EXPECT_EQ(rig.lags.back(), 1002 - 60 * 16);
 }
 
-TEST(FrameClock, AStallShowsInTheNextMeasurementOnly)
+TEST(DXTimer, AStallShowsInTheNextMeasurementOnly)
 {
     ClockRig rig;
     for (int i = 1; i <= 60; ++i)
@@ -120,7 +120,7 @@ TEST(FrameClock, AStallShowsInTheNextMeasurementOnly)
     EXPECT_EQ(rig.fps.back(), 60);
 }
 
-TEST(FrameClock, IntervalSetsTheLeastSpacingOfTicks)
+TEST(DXTimer, IntervalSetsTheLeastSpacingOfTicks)
 {
     ClockRig rig;
     rig.timer.Interval = 10;
@@ -134,7 +134,7 @@ TEST(FrameClock, IntervalSetsTheLeastSpacingOfTicks)
     EXPECT_EQ(rig.fake.Window.Waits, 0) << "an idle pass without a tick still keeps the loop awake";
 }
 
-TEST(FrameClock, StartedInTheBackgroundStillTicks)
+TEST(DXTimer, StartedInTheBackgroundStillTicks)
 {
     ClockRig rig;
     rig.fake.Window.Focused = false; // never had the focus: still counts as active
@@ -142,7 +142,7 @@ TEST(FrameClock, StartedInTheBackgroundStillTicks)
     EXPECT_EQ(rig.lags.size(), 1u);
 }
 
-TEST(FrameClock, FirstMeasurementCountsFromComingToTheFront)
+TEST(DXTimer, FirstMeasurementCountsFromComingToTheFront)
 {
     ClockRig rig;
     int notices = 0;
@@ -184,7 +184,7 @@ TEST(FrameClock, FirstMeasurementCountsFromComingToTheFront)
     EXPECT_TRUE(rig.timer.Running());
 }
 
-TEST(FrameClock, DestructionEmptiesTheIdleSlot)
+TEST(DXTimer, DestructionEmptiesTheIdleSlot)
 {
     FakePlatform fake;
     auto bundle = fake.Bundle();

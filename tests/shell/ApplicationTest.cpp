@@ -91,7 +91,7 @@ struct LoopRig {
     }
 };
 
-TEST(MessageLoop, ActivationThenShownBeforeTheFirstTickAndOnlyOnce)
+TEST(Application, ActivationThenShownBeforeTheFirstTickAndOnlyOnce)
 {
     LoopRig rig;
     rig.onTick = [&] {
@@ -111,7 +111,7 @@ TEST(MessageLoop, ActivationThenShownBeforeTheFirstTickAndOnlyOnce)
     EXPECT_EQ(rig.ticks, 5);
 }
 
-TEST(MessageLoop, WaitingMessagesGoBeforeTicksOnePerPass)
+TEST(Application, WaitingMessagesGoBeforeTicksOnePerPass)
 {
     LoopRig rig;
     rig.form.Show();
@@ -128,7 +128,7 @@ TEST(MessageLoop, WaitingMessagesGoBeforeTicksOnePerPass)
     EXPECT_EQ(rig.log, (std::vector<std::string>{"key", "key", "key", "tick", "tick"}));
 }
 
-TEST(MessageLoop, ARecurringFailureShowsItsBoxAfterEveryDismissal)
+TEST(Application, ARecurringFailureShowsItsBoxAfterEveryDismissal)
 {
     LoopRig rig;
     rig.onTick = [] { throw EPictureCollectionError("Image 't1' not found"); };
@@ -150,7 +150,7 @@ TEST(MessageLoop, ARecurringFailureShowsItsBoxAfterEveryDismissal)
               (std::vector<std::string>{"activate", "shown", "tick", "tick", "key", "tick", "tick"}));
 }
 
-TEST(MessageLoop, SilentFailuresShowNothingAndNoBoxMeansStandardError)
+TEST(Application, SilentFailuresShowNothingAndNoBoxMeansStandardError)
 {
     LoopRig rig;
     rig.onTick = [&] {
@@ -169,7 +169,7 @@ TEST(MessageLoop, SilentFailuresShowNothingAndNoBoxMeansStandardError)
     EXPECT_EQ(rig.ticks, 3);
 }
 
-TEST(MessageLoop, NoTickAfterTheCloseRequestEvenWithMessagesWaiting)
+TEST(Application, NoTickAfterTheCloseRequestEvenWithMessagesWaiting)
 {
     for (const auto closing : {platform::Event{EventKind::CloseRequest}, platform::Event{EventKind::Quit},
                                platform::Event{EventKind::KeyDown, platform::vk::F4, true}}) {
@@ -189,7 +189,7 @@ TEST(MessageLoop, NoTickAfterTheCloseRequestEvenWithMessagesWaiting)
     }
 }
 
-TEST(MessageLoop, AltlessF4DoesNotClose)
+TEST(Application, AltlessF4DoesNotClose)
 {
     LoopRig rig;
     rig.onTick = [&] {
@@ -202,7 +202,7 @@ TEST(MessageLoop, AltlessF4DoesNotClose)
     EXPECT_EQ(rig.ticks, 3);
 }
 
-TEST(MessageLoop, InactiveLoopBlocksAndResumesOnActivation)
+TEST(Application, InactiveLoopBlocksAndResumesOnActivation)
 {
     LoopRig rig;
     int ticksWhenAway = -1;
@@ -223,7 +223,7 @@ TEST(MessageLoop, InactiveLoopBlocksAndResumesOnActivation)
     EXPECT_GE(rig.fake.Clock.nowUs, 5000u * 1000);
 }
 
-TEST(MessageLoop, AFailureWhileShowingIsDisplayedAndRunningGoesOn)
+TEST(Application, AFailureWhileShowingIsDisplayedAndRunningGoesOn)
 {
     LoopRig rig;
     rig.form.AddWatcher([](const WindowMessage& m) {

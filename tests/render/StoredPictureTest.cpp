@@ -57,7 +57,7 @@ Bytes Valid()
     return b;
 }
 
-TEST(PictureReader, ReadsBottomUpRowsTopFirstAndTopDownAlike)
+TEST(StoredPicture, ReadsBottomUpRowsTopFirstAndTopDownAlike)
 {
     const TDIB dib = TDIB::ReadStored(Valid());
     ASSERT_EQ(dib.Width(), 2);
@@ -81,7 +81,7 @@ TEST(PictureReader, ReadsBottomUpRowsTopFirstAndTopDownAlike)
             EXPECT_EQ(flipped.Pixel(x, y), dib.Pixel(x, y));
 }
 
-TEST(PictureReader, RefusesMalformedDataWithItsReason)
+TEST(StoredPicture, RefusesMalformedDataWithItsReason)
 {
     struct Case {
         const char* what;
@@ -135,7 +135,7 @@ TEST(PictureReader, RefusesMalformedDataWithItsReason)
     }
 }
 
-TEST(PictureReader, PictureKeepsItsContentWhenALoadFails)
+TEST(StoredPicture, PictureKeepsItsContentWhenALoadFails)
 {
     TPicture picture;
     EXPECT_TRUE(picture.Empty());
