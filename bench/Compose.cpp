@@ -23,7 +23,7 @@
 #include "assets/Assets.h"
 #include "assets/Pictures.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/sdl/reference/SdlReference.h"
+#include "bench/reference/SdlReference.h"
 #include "platform/sdl/SdlText.h"
 #include "render/Canvas.h"
 #include "render/ColorConversion.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/sdl/reference/SdlReference.h"
+#include "bench/reference/SdlReference.h"
 #include "tests/xsession/XSession.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/sdl/reference/SdlReference.h"
+#include "bench/reference/SdlReference.h"
 
 namespace {
 

@@ -56,7 +56,11 @@ else()
   target_link_libraries(project1_sdl2 INTERFACE PkgConfig::PROJECT1_SDL2)
 endif()
 
-# A static library of every .cpp in the calling folder (or of the given globs).
+# A static library of every .cpp in the calling folder (or of the given
+# globs). Its headers are included as "<folder>/X.h" from the top of the tree,
+# by it and by whatever links it; which folder may include which is checked
+# by the test include_directions (tools/include_directions.py), the one check
+# of that.
 function(project1_module name)
   set(globs ${ARGN})
   if(NOT globs)
@@ -67,24 +71,5 @@ function(project1_module name)
     message(FATAL_ERROR "${name}: no sources in ${globs}")
   endif()
   add_library(${name} STATIC ${sources})
-  cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}
-             OUTPUT_VARIABLE folder)
-  project1_exports(${name} ${folder})
-endfunction()
-
-# Makes the headers of <folder> includable as "<folder>/X.h" by <target> and by
-# whatever links it, and by nothing else: each target sees a directory that
-# holds only a link to its own folder, so a folder that includes another
-# without linking it fails to build. Which folder may include which is checked
-# by the test include_directions (tools/include_directions.py).
-function(project1_exports target folder)
-  set(root ${PROJECT_BINARY_DIR}/exports/${target})
-  file(MAKE_DIRECTORY ${root})
-  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories(${target} INTERFACE ${root})
-  else()
-    target_include_directories(${target} PUBLIC ${root})
-  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()

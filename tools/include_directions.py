@@ -4,8 +4,15 @@
 Run by CTest as include_directions; also by hand: include_directions.py [root].
 A file's folder is the longest entry of ALLOWED that holds it; an include
 "a/b/X.h" names the folder a/b, matched the same way. Includes without a
-folder are the file's neighbours. docs/DESIGN.md's folder table says the same
-in words; change both together.
+folder are the file's neighbours. SDL's headers (<SDL.h>, <SDL_ttf.h>, ...)
+may be included only under SDL_INCLUDERS: the SDL binding with its tests, and
+the benchmarks, which measure the program against SDL's own ways
+(bench/reference). docs/DESIGN.md's folder table says the same in words;
+change both together.
+
+This is the one check of the include directions: the build lets every
+library see the whole tree, so a wrong include fails here, with the rule it
+breaks, and not as a compile error.
 """
 
 import pathlib
@@ -23,8 +30,6 @@ ALLOWED = {
     "platform/fake": ["platform"],
     "platform/present": [],
     "platform/sdl": ["platform", "platform/present", "assets"],
-    # The benchmarks' yardsticks: SDL's own ways beside the program's display.
-    "platform/sdl/reference": ["platform", "platform/present", "platform/sdl", "assets"],
     "render": ["base", "platform"],
     "input": ["base", "platform"],
     "display": ["base", "platform", "render"],
@@ -38,8 +43,12 @@ ALLOWED = {
     "tools": EVERYTHING,
 }
 
+# The folders (with everything below them) whose files may include SDL.
+SDL_INCLUDERS = ["platform/sdl", "bench"]
+
 SKIPPED = {"build", ".git"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SDL_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]((?:SDL2/)?SDL[^>"]*)[>"]')
 
 
 def owner(path):
@@ -66,7 +75,13 @@ def check(root):
             faults.append(f"{rel}: its folder is not in the table of include directions")
             continue
         allowed = ALLOWED[here]
+        folder = rel.parent.as_posix()
+        may_include_sdl = any(folder == f or folder.startswith(f + "/") for f in SDL_INCLUDERS)
         for number, line in enumerate(file.read_text(encoding="utf-8").splitlines(), 1):
+            sdl = SDL_INCLUDE.match(line)
+            if sdl and not may_include_sdl:
+                faults.append(f"{rel}:{number}: only {', '.join(SDL_INCLUDERS)} may include SDL ({sdl.group(1)})")
+                continue
             match = INCLUDE.match(line)
             if not match or "/" not in match.group(1):
                 continue

@@ -1,4 +1,4 @@
-#include "platform/sdl/reference/SdlReference.h"
+#include "bench/reference/SdlReference.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
