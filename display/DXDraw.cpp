@@ -251,8 +251,10 @@ void TDXDraw::PresentFrame(VBlank wait)
         y += (componentHeight - backBuffer_->Height()) / 2;
     }
     const bool paced = wait == VBlank::Wait && active.Contains(doWaitVBlank);
-    if (paced)
+    if (paced) {
+        device_.PollRefresh();
         pacer_.Wait(device_.Refresh());
+    }
     device_.ShowPicture(backBuffer_->Pixels(), backBuffer_->Pitch(), backBuffer_->Width(),
                         backBuffer_->Height(), x, y);
     if (paced)
@@ -263,6 +265,7 @@ std::uint64_t TDXDraw::NextTickDueUs()
 {
     if (!initialized_ || suspended_ > 0 || !backBuffer_ || !ActiveOptions().Contains(doWaitVBlank))
         return 0;
+    device_.PollRefresh();
     return pacer_.NextTickDueUs(device_.Refresh());
 }
 

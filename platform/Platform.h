@@ -42,7 +42,6 @@ enum class EventKind {
     KeyDown,      // Key holds the virtual-key code, Alt whether Alt was held
     KeyUp,
     Repaint,      // the window must be drawn again
-    Resized,      // Width, Height hold the new client size
     SurfacesLost, // the screen's picture resources were lost and must be made again
 };
 
@@ -50,8 +49,6 @@ struct Event {
     EventKind Kind = EventKind::Shown;
     int Key = 0;
     bool Alt = false;
-    int Width = 0;
-    int Height = 0;
 };
 
 struct WindowSettings {
@@ -171,7 +168,13 @@ public:
     // Shows the RGB565 picture (pitch in pixels) with its top-left corner at
     // (x, y) of the logical screen; returns false when it could not be shown.
     virtual bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) = 0;
-    // How showing is tied to the refresh, asked before every show.
+    // Reads anew what the way to the screen says of the refresh (a change of
+    // that way, the timing a compositor or browser reports), for Refresh() to
+    // give. TDXDraw calls it before each Refresh().
+    virtual void PollRefresh() = 0;
+    // How showing is tied to the refresh, as the last PollRefresh read it;
+    // asked before every paced show and for the next tick's due time. No side
+    // effect.
     virtual RefreshFacts Refresh() = 0;
     // The screen's logical pixels per inch, 0 when unknown.
     virtual int PixelsPerInch() = 0;

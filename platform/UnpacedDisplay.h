@@ -23,6 +23,7 @@ public:
     {
         return inner_.ShowPicture(pixels, pitch, width, height, x, y);
     }
+    void PollRefresh() override { inner_.PollRefresh(); }
     RefreshFacts Refresh() override
     {
         RefreshFacts facts = inner_.Refresh();

@@ -137,7 +137,6 @@ void TApplication::Dispatch(const platform::Event& event)
     case EventKind::KeyDown: message = {MessageKind::KeyDown, event.Key, event.Alt}; break;
     case EventKind::KeyUp: message = {MessageKind::KeyUp, event.Key, event.Alt}; break;
     case EventKind::Repaint: message = {MessageKind::Paint}; break;
-    case EventKind::Resized: message = {MessageKind::Size, 0, false, event.Width, event.Height}; break;
     case EventKind::SurfacesLost: message = {MessageKind::SurfacesLost}; break;
     default: return;
     }

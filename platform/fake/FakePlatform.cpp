@@ -69,10 +69,6 @@ bool FakeWindow::PollEvent(Event& event)
         Focused = true;
     if (event.Kind == EventKind::FocusLost)
         Focused = false;
-    if (event.Kind == EventKind::Resized) {
-        Settings.ClientWidth = event.Width;
-        Settings.ClientHeight = event.Height;
-    }
     return true;
 }
 

@@ -20,7 +20,6 @@ public:
     std::uint64_t Microseconds() override;
     void SleepMicroseconds(std::uint64_t us) override;
 
-    void AdvanceMs(std::uint64_t ms) { nowUs += ms * 1000; }
     // Moved on by this much at every millisecond reading (0: time stands still).
     std::uint64_t AutoAdvanceUs = 0;
     std::uint64_t nowUs = 0;
@@ -135,6 +134,9 @@ public:
     bool RestoreScreen() override;
     void ClearScreen() override;
     bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
+    // Nothing to read: Refresh() follows the fake clock and the window's
+    // refreshes at once. Counted, for the tests of who polls.
+    void PollRefresh() override { ++RefreshPolls; }
     RefreshFacts Refresh() override;
     int PixelsPerInch() override { return Ppi; }
     void Close() override;
@@ -161,6 +163,7 @@ public:
 
     // What happened.
     bool IsOpen = false;
+    int RefreshPolls = 0;
     DisplayMode Mode;
     std::vector<DisplayMode> ModesTried;
     struct Picture {

@@ -46,9 +46,6 @@ public:
     // The next Find reports the whole picture.
     void Forget() { known_ = false; }
 
-    // The picture kept (the last one given to Find), Width pixels a row.
-    const std::uint16_t* Kept() const { return kept_.data(); }
-
 private:
     // A rectangle in cells, half-open.
     struct Cells {

@@ -36,9 +36,6 @@ public:
     RefreshTie Tie() const override { return vsync_ ? RefreshTie::MayWait : RefreshTie::Free; }
     SDL_Rect PictureRect() const override { return dest_; }
 
-    // Where it writes now: the texture target falls back to the window's surface.
-    CpuTarget Target() const { return target_; }
-
 private:
     SDL_Surface* SurfaceToWrite();
     void PlacePicture(const SDL_Surface* surface);

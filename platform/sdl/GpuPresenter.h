@@ -59,7 +59,6 @@ public:
 
     // The scale of the intermediate target (1: none), for tests.
     int TargetScale() const { return targetScale_; }
-    Uint32 TextureFormat() const { return format_; }
 
 private:
     bool Refused(GpuStep step) const { return refuse_ && refuse_(step); }

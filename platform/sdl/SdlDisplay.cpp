@@ -304,10 +304,12 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
     return Present(logical_.data(), screenWidth_);
 }
 
-RefreshFacts SdlDisplay::Refresh()
+void SdlDisplay::PollRefresh()
 {
-    if (!presenter_)
-        return {RefreshTie::Free, RefreshRate(), path_};
+    if (!presenter_) {
+        facts_ = {RefreshTie::Free, RefreshRate(), path_};
+        return;
+    }
     // Another output size or another monitor is another way to the screen.
     const SDL_Rect picture = presenter_->PictureRect();
     const int display = DisplayIndex();
@@ -316,9 +318,8 @@ RefreshFacts SdlDisplay::Refresh()
         pathDisplay_ = display;
         ++path_;
     }
-    RefreshFacts facts{presenter_->Tie(), RefreshRate(), path_};
-    presenter_->Timing(facts);
-    return facts;
+    facts_ = {presenter_->Tie(), RefreshRate(), path_};
+    presenter_->Timing(facts_);
 }
 
 std::optional<PresenterKind> SdlDisplay::ActivePresenter() const

@@ -55,10 +55,12 @@ public:
     bool RestoreScreen() override;
     void ClearScreen() override;
     bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
-    // Whether the presenter at work asked for vsync (the CPU presenter on a
-    // window surface never does), the reported rate, and a path that changes
-    // with every new presenter, output size and monitor.
-    RefreshFacts Refresh() override;
+    // Reads the facts Refresh() gives: whether the presenter at work asked
+    // for vsync (the CPU presenter on a window surface never does) and the
+    // timing it reports (its Timing), the reported rate, and a path that
+    // changes with every new presenter, output size and monitor (counted here).
+    void PollRefresh() override;
+    RefreshFacts Refresh() override { return facts_; }
     // The refresh rate in Hz the system reports, 0 when unknown.
     int RefreshRate();
     int PixelsPerInch() override;
@@ -114,6 +116,8 @@ private:
     std::string lastFailure_;
     // What the path to the screen was when last asked.
     std::uint32_t path_ = 0;
+    // What the last PollRefresh read.
+    RefreshFacts facts_;
     SDL_Rect pathPicture_{0, 0, 0, 0};
     int pathDisplay_ = -1;
 };

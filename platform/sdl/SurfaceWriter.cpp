@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/Verify.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -32,9 +34,12 @@ bool SurfaceWriter::Write(SDL_Surface* surface, const PixelRect& dest, const Pic
                           const std::vector<PixelRect>& changed)
 {
     written_.clear();
-    if (!surface || !surface->format || !picture.Pixels || picture.Width <= 0 || picture.Height <= 0 ||
-        picture.Pitch < picture.Width || dest.Empty() || dest.X < 0 || dest.Y < 0 ||
-        dest.Right() > surface->w || dest.Bottom() > surface->h) {
+    // An empty destination (a window with no room) is no fault: nothing to write.
+    if (!VERIFY(surface && surface->format) ||
+        !VERIFY(picture.Pixels && picture.Width > 0 && picture.Height > 0 &&
+                picture.Pitch >= picture.Width) ||
+        dest.Empty() ||
+        !VERIFY(dest.X >= 0 && dest.Y >= 0 && dest.Right() <= surface->w && dest.Bottom() <= surface->h)) {
         whole_ = true;
         return false;
     }

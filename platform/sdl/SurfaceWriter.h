@@ -49,12 +49,6 @@ public:
                const std::vector<PixelRect>& changed);
     // Sends what the last Write wrote (nothing when it wrote nothing).
     bool Send(SDL_Window* window);
-    // Both, for the window's own surface.
-    bool Show(SDL_Window* window, SDL_Surface* surface, const PixelRect& dest, const Picture& picture,
-              const std::vector<PixelRect>& changed)
-    {
-        return Write(surface, dest, picture, changed) && Send(window);
-    }
 
     // The next Write repaints everything: the screen may not hold the last picture.
     void Invalidate() { whole_ = true; }

@@ -327,6 +327,20 @@ TEST_F(DXDrawFixture, PresentWaitsForTheNextRefreshRepaintDoesNot)
     EXPECT_EQ(clock.nowUs, first + 20'000);
 }
 
+// The device's refresh facts are read anew right before each use: a paced
+// present and the next tick's due time; a repaint is not paced.
+TEST_F(DXDrawFixture, TheRefreshIsPolledBeforeEachPacedPresentAndDueTime)
+{
+    dx.WindowShown();
+    const int before = display.RefreshPolls;
+    dx.Present();
+    EXPECT_EQ(display.RefreshPolls, before + 1);
+    dx.Repaint();
+    EXPECT_EQ(display.RefreshPolls, before + 1);
+    dx.NextTickDueUs();
+    EXPECT_EQ(display.RefreshPolls, before + 2);
+}
+
 TEST_F(DXDrawFixture, CentringTruncatesTowardZero)
 {
     struct Case {

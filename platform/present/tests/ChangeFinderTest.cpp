@@ -113,7 +113,8 @@ TEST(ChangeFinder, FirstPictureIsWholeThenOnlyChanges)
         EXPECT_TRUE(Holds(rects, before, p));
         EXPECT_LE(rects[0].Width, ChangeFinder::TileWidth);
         EXPECT_LE(rects[0].Height, ChangeFinder::BandHeight);
-        EXPECT_TRUE(std::equal(p.Pixels.begin(), p.Pixels.end(), finder.Kept())) << "keeps the last picture";
+        // It keeps the last picture, every pixel of it: the same again changes nothing.
+        EXPECT_TRUE(finder.Find(padded.data(), pitch).empty()) << "keeps the last picture, " << w << "x" << h;
 
         finder.Forget();
         EXPECT_EQ(finder.Find(padded.data(), pitch), (std::vector<PixelRect>{{0, 0, w, h}})) << w << "x" << h;

@@ -92,6 +92,7 @@ TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
     EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     EXPECT_GE(display_.RefreshRate(), 0);
     EXPECT_GE(display_.PixelsPerInch(), 0);
+    display_.PollRefresh();
     EXPECT_EQ(display_.Refresh().Tie, platform::RefreshTie::Free);
 }
 
@@ -105,12 +106,15 @@ TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
     ASSERT_TRUE(gpu.MakeScreen());
     EXPECT_EQ(gpu.Choice().Kind, platform::present::PresenterKind::Gpu);
     EXPECT_EQ(gpu.ActivePresenter(), platform::present::PresenterKind::Cpu);
+    gpu.PollRefresh();
     EXPECT_EQ(gpu.Refresh().Tie, platform::RefreshTie::Free) << "the CPU presenter asks for no vsync";
     // A presenter made anew is another way to the screen: measured afresh.
     const std::uint32_t path = gpu.Refresh().Path;
+    gpu.PollRefresh();
     EXPECT_EQ(gpu.Refresh().Path, path);
     gpu.MarkLost();
     ASSERT_TRUE(gpu.RestoreScreen());
+    gpu.PollRefresh();
     EXPECT_NE(gpu.Refresh().Path, path);
     const std::vector<std::uint16_t> picture = Pattern(desktopWidth_ / 2, desktopHeight_ / 2);
     EXPECT_TRUE(

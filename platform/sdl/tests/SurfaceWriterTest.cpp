@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,8 +153,8 @@ TEST_F(SurfaceWriterTest, EveryPictureEqualsAWholeRepaint)
         ChangeFinder finder(Width, Height);
         for (int n = 0; n < 12; ++n) {
             const auto frame = Frame(n);
-            ASSERT_TRUE(writer.Show(window_, surface, l.Dest, Of(frame), finder.Find(frame.data(), Width)))
-                << where;
+            ASSERT_TRUE(writer.Write(surface, l.Dest, Of(frame), finder.Find(frame.data(), Width))) << where;
+            ASSERT_TRUE(writer.Send(window_)) << where;
             const Surface expected = WholeRepaint(frame, surface->format->format, l.W, l.H, l.Dest);
             ASSERT_TRUE(SamePixels(surface, expected.s)) << where << ", picture " << n;
             if (n == 0)
@@ -234,10 +235,40 @@ TEST_F(SurfaceWriterTest, BadLayoutsWriteNothingAndTheNextPictureIsWhole)
     const auto frame = Frame(0);
     const std::vector<PixelRect> none;
     ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none));
-    EXPECT_FALSE(writer.Write(surface.s, {1, 0, 800, 600}, Of(frame), none)); // past the surface's edge
-    EXPECT_FALSE(writer.Write(nullptr, {0, 0, 800, 600}, Of(frame), none));
-    EXPECT_FALSE(writer.Write(surface.s, {0, 0, 800, 600}, {nullptr, Width, Width, Height}, none));
-    EXPECT_TRUE(writer.Written().empty());
+    // Each broken precondition is refused and says so on standard error.
+    const struct {
+        const char* Name;
+        std::function<bool()> Write;
+        const char* Says;
+    } broken[] = {
+        {"past the surface's edge",
+         [&] {
+             return writer.Write(surface.s, {1, 0, 800, 600}, Of(frame), none);
+         },
+         "dest.Right() <= surface->w"},
+        {"no surface",
+         [&] {
+             return writer.Write(nullptr, {0, 0, 800, 600}, Of(frame), none);
+         },
+         "surface &&"},
+        {"no picture",
+         [&] {
+             return writer.Write(surface.s, {0, 0, 800, 600}, {nullptr, Width, Width, Height}, none);
+         },
+         "picture.Pixels &&"},
+    };
+    for (const auto& b : broken) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(b.Write()) << b.Name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Project1: broken precondition: "), std::string::npos) << b.Name << ": " << said;
+        EXPECT_NE(said.find(b.Says), std::string::npos) << b.Name << ": " << said;
+        EXPECT_TRUE(writer.Written().empty()) << b.Name;
+    }
+    // An empty destination is no fault: refused without a word.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writer.Write(surface.s, {0, 0, 0, 0}, Of(frame), none));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(writer.Send(nullptr)); // nothing to send
     ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none));
     EXPECT_EQ(Area(writer.Written()), 800LL * 600);

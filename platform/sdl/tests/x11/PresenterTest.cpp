@@ -324,6 +324,7 @@ TEST_F(Presenters, GpuPresentsComeAtMostOncePerRefresh)
     platform::sdl::SdlClock clock;
     display::FramePacer pacer(clock);
     const auto frame = [&] {
+        display_->PollRefresh();
         pacer.Wait(display_->Refresh());
         ASSERT_TRUE(display_->ShowPicture(picture.data(), Width, Width, Height, 0, 0));
         pacer.Shown();
