@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Classes.h"
 #include "base/DXDrawListener.h"
 #include "base/FrameSchedule.h"
 #include "display/DisplayModes.h"
@@ -58,7 +59,7 @@ public:
     DXDrawDisplay Display;
     // The requested options. The options in force are ActiveOptions().
     TDXDrawOptions Options{doAllowReboot, doWaitVBlank, doCenter, doDirectX7Mode, doHardware, doSelectDriver};
-    TColor Color = 0xFF00000F; // clBtnFace
+    TColor Color = clBtnFace;
 
     // The options in force: before initialisation they follow Options at once;
     // while initialised only doWaitVBlank, doStretch and doCenter follow it.

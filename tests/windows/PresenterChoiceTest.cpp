@@ -1,7 +1,7 @@
 // The presenter choice as the Windows build makes it: Direct3D 11, then
 // Direct3D 9, then GL; SDL_RENDER_DRIVER first; software rasterisers (WARP,
 // GDI Generic, llvmpipe under Wine's GL) take the CPU presenter. The Linux
-// order is tested in platform/sdl/tests.
+// order is tested in platform/present/tests/PresenterChoiceTest.cpp.
 
 #include <gtest/gtest.h>
 
