@@ -93,8 +93,8 @@ platform::KeyArray TKeyboard::Claimed() const
 
 // ---- the component ---------------------------------------------------------------
 
-TDXInput::TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick, platform::IJoystick& touchStick,
-                   platform::IWindow& window, StoredKeyAssigns keyAssigns)
+TDXInput::TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick,
+                   platform::IJoystick& touchStick, platform::IWindow& window, StoredKeyAssigns keyAssigns)
     : Joystick(joystick), Keyboard(keyboard), TouchStick(touchStick), window_(window)
 {
     Keyboard.Assigns = DecodeKeyAssigns(keyAssigns);

@@ -261,7 +261,10 @@ struct Platform {
     {
         return {Clock, window, MessageBox, Display, Keyboard, Joystick, Text, TouchStick};
     }
-    Platform With(IMessageBox& box) const { return {Clock, Window, box, Display, Keyboard, Joystick, Text, TouchStick}; }
+    Platform With(IMessageBox& box) const
+    {
+        return {Clock, Window, box, Display, Keyboard, Joystick, Text, TouchStick};
+    }
     Platform With(IDisplayDevice& display) const
     {
         return {Clock, Window, MessageBox, display, Keyboard, Joystick, Text, TouchStick};

@@ -391,8 +391,8 @@ TEST(Keyboard, ClaimsTheKeysOfItsTableWhenOpened)
     for (int code = 0; code < 256; ++code)
         if (rig.Keyboard.Claimed[code])
             claimed.push_back(code);
-    const std::vector<int> table = {vk::Return, vk::Space, vk::Left, vk::Up,  vk::Right,   vk::Down,
-                                    vk::H,      vk::J,     vk::K,    vk::L,   vk::X,       vk::Z,
+    const std::vector<int> table = {vk::Return,  vk::Space,   vk::Left,    vk::Up,      vk::Right, vk::Down,
+                                    vk::H,       vk::J,       vk::K,       vk::L,       vk::X,     vk::Z,
                                     vk::Numpad2, vk::Numpad4, vk::Numpad6, vk::Numpad8, vk::F2};
     EXPECT_EQ(claimed, table);
 

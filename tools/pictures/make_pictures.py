@@ -8,8 +8,8 @@
 Writes t1.bmp ... t6.bmp (the tank, one file per tread phase) and back.bmp
 (the sand field) into ASSETS_DIR as 24-bit BMP files; the icon, which is t1 on
 a clear ground, as icons/32.png ... icons/512.png (the desktop's sizes and the
-web page's 192 and 512, RGBA) and as icon.bmp (128 px, 32-bit with alpha: the window's own icon, compiled
-into the program); and with DOCS_DIR also tank_sheet.png (the six frames
+web page's 192 and 512, RGBA) and as icon.bmp (128 px, 32-bit with alpha: the
+window's own icon, compiled into the program); and with DOCS_DIR also tank_sheet.png (the six frames
 enlarged) and back.png. The output depends on nothing but this
 file: run it again and the same bytes come out. Before writing, every
 property the program relies on is checked, and the run fails if one is off.
