@@ -211,7 +211,21 @@ try {
     check('F11, Ctrl+L, Tab and Ctrl+W reach the browser', Object.values(left).every((v) => v === false),
           JSON.stringify(left));
 
-    // A click outside the picture (in the left bar), then Up drives.
+    // Keys sent so reach the browser's own shortcuts only as a raw key down
+    // with the machine's own key code.
+    const browserKey = async (code, keyName, vk, modifiers = 0) => {
+        const params = {type: 'rawKeyDown', code, key: keyName, windowsVirtualKeyCode: vk, nativeVirtualKeyCode: vk,
+                        modifiers};
+        await desk.call('Input.dispatchKeyEvent', params);
+        await desk.call('Input.dispatchKeyEvent', {...params, type: 'keyUp'});
+    };
+    // From the start picture (Ctrl+L above turned the tank: the program reads
+    // its L as the browser does its Ctrl+L), a click outside the picture (in
+    // the left bar), then Up drives.
+    await desk.call('Page.reload');
+    await sleep(300);
+    await shown(desk);
+    await sleep(800);
     await desk.call('Input.dispatchMouseEvent', {type: 'mousePressed', x: 50, y: 300, button: 'left', clickCount: 1});
     await desk.call('Input.dispatchMouseEvent', {type: 'mouseReleased', x: 50, y: 300, button: 'left', clickCount: 1});
     await sleep(300);
@@ -224,14 +238,27 @@ try {
     check('after a click outside the picture, Up drives', clicked.pose !== null && clicked.pose > 0,
           JSON.stringify(clicked));
 
-    // F5 is the browser's: the page is loaded again.
+    // F5 and Ctrl+W are the browser's: the page is loaded again, then closed.
     await desk.evaluate('window.__project1Before = true');
-    await desk.key('keyDown', 'F5', 'F5', 116);
-    await desk.key('keyUp', 'F5', 'F5', 116);
+    await browserKey('F5', 'F5', 116);
     check('F5 reloads the page', await desk.until('window.__project1Before === undefined', 5000));
+    await shown(desk);
+    // Tab leaves the page for the browser's own controls. (A click sent here
+    // cannot bring the keys back from them: only a person's own click, which
+    // the browser itself handles first, moves its focus.)
+    await browserKey('Tab', 'Tab', 9);
+    check('Tab takes the keys from the page to the browser', await desk.until('!document.hasFocus()', 2000));
     check('no error in the console (keys)', desk.errors.length === 0, desk.errors.join(' | '));
     await fetchedOutside(desk);
-    await desk.close();
+    await browserKey('KeyW', 'w', 87, 2);
+    let closed = false;
+    for (let i = 0; i < 40 && !closed; ++i) {
+        await sleep(50);
+        const {targetInfos} = await session.send('Target.getTargets');
+        closed = !targetInfos.some((t) => t.targetId === desk.targetId);
+    }
+    check('Ctrl+W closes the page', closed);
+    if (!closed) await desk.close();
 
     // ---- installable ----
     const app = await open(800, 600, 1);
