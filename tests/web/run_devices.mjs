@@ -148,15 +148,23 @@ try {
     await phone.close();
 
     // ---- a phone upright and sideways: the layouts, and a page that stays put ----
-    const upright = await open(390, 844, 3, true);
+    // Upright, on a browser with no full-screen call (some phones').
+    const upright = await session.openPage('/page/', {width: 390, height: 844, ratio: 3, mobile: true,
+        before: instrument + 'delete Element.prototype.requestFullscreen;'});
     await shown(upright);
+    await sleep(1000);
     const rect = await upright.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
         return [r.left, r.top, r.width, r.height]; })()`);
     check('upright, the picture is at the top at full width', rect.join() === [0, 0, 390, 292.5].join(),
           rect.join(' '));
+    const still0 = await upright.evaluate('window.__project1Test.presents');
     await touch(upright, 'touchStart', [{x: 200, y: 600, id: 1}]);
     for (let y = 590; y >= 300; y -= 20) await touch(upright, 'touchMove', [{x: 200, y, id: 1}]);
+    await sleep(300);
     await touch(upright, 'touchEnd', []);
+    const moved = (await upright.evaluate('window.__project1Test.presents')) - still0;
+    check('upright, without a full-screen call, a drag below the picture drives', moved >= 5,
+          `${moved} pictures while the finger was down`);
     await upright.call('Input.synthesizePinchGesture', {x: 195, y: 420, scaleFactor: 2.5, gestureSourceType: 'touch'});
     await sleep(300);
     const still = await upright.evaluate(`(() => {
