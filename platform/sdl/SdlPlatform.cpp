@@ -74,6 +74,7 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
     // yields nowhere (it would on every update of its window surface).
     web::ListenToPage();
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+    // After this visit the page plays offline too.
     web::KeepForOffline();
 #elif defined(_WIN32)
     // Windows shows the window at the screen's real pixels (each monitor's
