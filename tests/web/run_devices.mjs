@@ -221,9 +221,15 @@ try {
 
     // Keys sent so reach the browser's own shortcuts only as a raw key down
     // with the machine's own key code.
-    const browserKey = async (code, keyName, vk, modifiers = 0) => {
+    // A key that closes the page is not waited for, nor followed by its key
+    // up: the page may be gone before it answers.
+    const browserKey = async (code, keyName, vk, modifiers = 0, {closes = false} = {}) => {
         const params = {type: 'rawKeyDown', code, key: keyName, windowsVirtualKeyCode: vk, nativeVirtualKeyCode: vk,
                         modifiers};
+        if (closes) {
+            desk.call('Input.dispatchKeyEvent', params).catch(() => {});
+            return;
+        }
         await desk.call('Input.dispatchKeyEvent', params);
         await desk.call('Input.dispatchKeyEvent', {...params, type: 'keyUp'});
     };
@@ -258,7 +264,7 @@ try {
     check('Tab takes the keys from the page to the browser', await desk.until('!document.hasFocus()', 2000));
     check('no error in the console (keys)', desk.errors.length === 0, desk.errors.join(' | '));
     await fetchedOutside(desk);
-    await browserKey('KeyW', 'w', 87, 2);
+    await browserKey('KeyW', 'w', 87, 2, {closes: true});
     let closed = false;
     for (let i = 0; i < 40 && !closed; ++i) {
         await sleep(50);
