@@ -78,7 +78,8 @@ TForm1::TForm1(TApplication& application) : TForm(application)
         }
     });
 
-    DXInput1 = std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.Window, Form1KeyAssigns());
+    DXInput1 =
+        std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.TouchStick, p.Window, Form1KeyAssigns());
     inputHook_ = application.HookMainWindow([this](const WindowMessage& message) {
         if (message.Kind == MessageKind::ActivateApp)
             DXInput1->ApplicationActivated();
