@@ -17,10 +17,16 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
                '.webmanifest': 'application/manifest+json'};
 
 // Serves the folders given, by their names (/<name>/...), on a free port of
-// 127.0.0.1; nothing is cached. Every path asked for is kept in `requests`.
-async function serve(folders, requests) {
+// 127.0.0.1; nothing is cached. Every path asked for is kept in `requests`;
+// one in `refused` gets no answer: its connection is cut, as by a network
+// lost halfway through a visit.
+async function serve(folders, requests, refused) {
     const server = createServer((request, response) => {
         requests.push(request.url);
+        if (refused.has(new URL(request.url, 'http://x').pathname)) {
+            request.socket.destroy();
+            return;
+        }
         const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
         const [, name, ...rest] = path.split('/');
         const file = rest.join('/') || 'index.html';
@@ -72,14 +78,15 @@ export function processTreeCpuMs(rootPid) {
 // runs on those cores alone, as on a small laptop.
 export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores = ''} = {}) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
-    const requests = [];
-    const server = await serve(folders, requests);
+    const requests = [], refused = new Set();
+    const server = await serve(folders, requests, refused);
     const port = server.address().port;
     const origin = `http://127.0.0.1:${port}`;
     // The server stopped (its connections too) and started again on the
     // same port, the page's origin: a page seen offline, then online again.
     const serving = {
         requests,
+        refused,
         stop: () => new Promise((resolve) => {
             server.close(resolve);
             server.closeAllConnections();

@@ -347,6 +347,22 @@ try {
     await fetchedOutside(next);
     await next.close();
 
+    // A third build whose program the network loses halfway through the
+    // visit: the page the network gave is never run with the old build's
+    // files from the cache.
+    writeFileSync(join(page, 'index.html'), readFileSync(join(page, 'index.html'), 'utf8')
+        .replace('content="2"', 'content="3"'));
+    execFileSync(cmake, [`-DPAGE=${page}`, `-DTEMPLATE=${workerTemplate}`, '-P', workerScript]);
+    session.serving.refused.add('/page/Project1.wasm');
+    const halfway = await open(800, 600, 1);
+    await sleep(4000);
+    const mixed = await halfway.evaluate(`({build: document.querySelector('meta[name=project1-build]')?.content,
+        pictures: window.__project1Test?.presents ?? 0})`);
+    check('a visit the network answered never takes the old build\'s files', mixed.build === '3' &&
+          mixed.pictures === 0, JSON.stringify(mixed));
+    session.serving.refused.clear();
+    await halfway.close();
+
     const outside = session.serving.requests.filter((r) => !r.startsWith('/page/')).concat(outsideFolder);
     check('nothing is fetched from outside the page\'s folder', outside.length === 0, outside.join(' '));
 } catch (error) {

@@ -8,7 +8,9 @@
 // next visit gets; meanwhile the new build's worker (its hash, and so its
 // bytes, differ) keeps the new files under a name of their own, and only
 // when it has all of them does it take over and remove the old build's.
-// A visit the network did not answer takes every file from the cache.
+// A visit the network did not answer takes every file from the cache; one
+// it answered takes every file from the network, so that a network lost
+// halfway through cannot give it the old build's files beside the new.
 'use strict';
 
 const FILES = @PROJECT1_PAGE_FILES@;
@@ -39,8 +41,9 @@ self.addEventListener('activate', (event) => {
         .then(() => self.clients.claim()));
 });
 
-// The pages (clients) whose visit the cache answered.
+// The pages (clients) whose visit the cache answered, and those the network did.
 const offline = new Set();
+const online = new Set();
 
 self.addEventListener('fetch', (event) => {
     const request = event.request;
@@ -48,13 +51,20 @@ self.addEventListener('fetch', (event) => {
     if (key === null) return;
     const kept = () => caches.open(CACHE).then((cache) => cache.match(key)).then((r) => r || Response.error());
     if (request.mode === 'navigate') {
-        event.respondWith(fetch(request, {cache: 'no-cache'}).catch(() => {
+        event.respondWith(fetch(request, {cache: 'no-cache'}).then((response) => {
+            online.add(event.resultingClientId);
+            return response;
+        }, () => {
             offline.add(event.resultingClientId);
             return kept();
         }));
     } else if (offline.has(event.clientId)) {
         event.respondWith(kept());
+    } else if (online.has(event.clientId)) {
+        event.respondWith(fetch(request, {cache: 'no-cache'}));
     } else {
+        // A page opened before this worker took over: its files are the
+        // ones the worker has just kept.
         event.respondWith(fetch(request, {cache: 'no-cache'}).catch(kept));
     }
 });
