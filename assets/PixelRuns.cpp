@@ -47,10 +47,9 @@ std::optional<std::vector<std::uint8_t>> UnpackPixelRuns(std::span<const std::ui
         return std::nullopt;
     const std::size_t size =
         packed[0] | (packed[1] << 8) | (packed[2] << 16) | (static_cast<std::size_t>(packed[3]) << 24);
-    std::vector<std::uint8_t> out;
-    out.reserve(size);
-    std::size_t at = 4;
-    while (out.size() < size) {
+    std::vector<std::uint8_t> out(size);
+    std::size_t at = 4, filled = 0;
+    while (filled < size) {
         std::uint64_t count = 0;
         int shift = 0;
         for (int i = 0;; ++i) {
@@ -64,14 +63,21 @@ std::optional<std::vector<std::uint8_t>> UnpackPixelRuns(std::span<const std::ui
         }
         if (count == 0 || at + Unit > packed.size())
             return std::nullopt;
-        const std::size_t left = size - out.size();
         // Only the very last unit may be cut short.
+        const std::size_t left = size - filled;
         if (count * Unit > left + Unit - 1)
             return std::nullopt;
         const std::uint8_t* unit = packed.data() + at;
         at += Unit;
-        for (std::uint64_t n = 0; n < count; ++n)
-            out.insert(out.end(), unit, unit + std::min(Unit, size - out.size()));
+        std::uint8_t* to = out.data() + filled;
+        const std::size_t whole = std::min<std::uint64_t>(count, left / Unit);
+        for (std::size_t n = 0; n < whole; ++n, to += Unit)
+            std::copy_n(unit, Unit, to);
+        filled += whole * Unit;
+        if (whole < count) { // the cut last unit
+            std::copy_n(unit, size - filled, to);
+            filled = size;
+        }
     }
     if (at != packed.size())
         return std::nullopt;
