@@ -45,6 +45,10 @@ try {
     const page = await session.openPage('/page/', {width: 800, height: 600, ratio: 1});
     check('the checked page starts', await page.until('!!(window.Module && Module.calledRun)', 20000));
     await sleep(1500);
+    // The page's preloads and the program's own fetches are one download each.
+    const fetched = await page.evaluate(`performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())`);
+    check('each file is fetched once', fetched.filter((f) => f === 'Project1.wasm').length === 1 &&
+          new Set(fetched).size === fetched.length, fetched.join(', '));
     await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
     await sleep(700);
     await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
