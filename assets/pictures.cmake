@@ -1,7 +1,8 @@
 # The seven pictures: each committed BMP file becomes its stored form at build
-# time (tools/dibstore) and is compiled into project1_assets through the
-# assembler, so the program reads no picture file and the 1.4 MB field costs
-# no C++ compile. tools/pictures/make_pictures.py draws the BMP files.
+# time (tools/dibstore) and is compiled into project1_assets, packed
+# (assets/PixelRuns.h: the 1.4 MB field takes 0.2 MB), through the assembler,
+# so the program reads no picture file and the field costs no C++ compile.
+# tools/pictures/make_pictures.py draws the BMP files.
 
 # A cross build (Windows) cannot run the converter it would build, so it takes
 # the build machine's own, from a native build (tools/bootstrap.sh hands it in).
@@ -12,7 +13,9 @@ if(CMAKE_CROSSCOMPILING)
   endif()
   set(dibstore ${PROJECT1_HOST_DIBSTORE})
 else()
-  add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp)
+  add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/PixelRuns.cpp)
+  target_include_directories(project1_dibstore PRIVATE ${PROJECT_SOURCE_DIR})
   set(dibstore project1_dibstore)
 endif()
 
@@ -22,13 +25,15 @@ file(MAKE_DIRECTORY ${PROJECT1_PICTURE_DIR})
 foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
   set(bmp ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp)
   set(stored ${PROJECT1_PICTURE_DIR}/${name}.dib)
-  add_custom_command(OUTPUT ${stored}
-                     COMMAND ${dibstore} ${bmp} ${stored}
+  set(packed ${PROJECT1_PICTURE_DIR}/${name}.runs)
+  add_custom_command(OUTPUT ${stored} ${packed}
+                     COMMAND ${dibstore} ${bmp} ${stored} ${packed}
                      DEPENDS ${dibstore} ${bmp}
                      COMMENT "Storing picture ${name}"
                      VERBATIM)
-  target_sources(project1_assets PRIVATE ${stored})
-  project1_embed(project1_assets project1_picture_${name} ${stored})
+  target_sources(project1_assets PRIVATE ${stored} ${packed})
+  project1_embed(project1_assets project1_picture_${name} ${packed})
 endforeach()
 
-target_sources(project1_assets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Pictures.cpp)
+target_sources(project1_assets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Pictures.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/PixelRuns.cpp)

@@ -6,7 +6,9 @@
 //   used and important colours 0, the pixel data size filled in), no colour
 //   table, then the pixel rows bottom-up, each padded with zeros to 4 bytes.
 //
-// Usage: project1_dibstore INPUT.bmp OUTPUT
+// and, beside it, the packed form the program carries (assets/PixelRuns.h).
+//
+// Usage: project1_dibstore INPUT.bmp OUTPUT PACKED
 // Run by assets/pictures.cmake for every committed picture; exits 1 with a
 // message naming the file when the input is not such a BMP.
 
@@ -17,6 +19,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "assets/PixelRuns.h"
 
 namespace {
 
@@ -92,8 +96,8 @@ std::vector<std::uint8_t> Convert(const std::vector<std::uint8_t>& file)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s INPUT.bmp OUTPUT\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s INPUT.bmp OUTPUT PACKED\n", argv[0]);
         return 2;
     }
     try {
@@ -102,10 +106,15 @@ int main(int argc, char** argv)
             throw std::runtime_error("cannot be opened");
         const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
         const std::vector<std::uint8_t> stored = Convert(file);
-        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-        if (!out)
-            throw std::runtime_error(std::string("cannot write ") + argv[2]);
+        const auto write = [](const char* path, const std::vector<std::uint8_t>& bytes) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            if (!out)
+                throw std::runtime_error(std::string("cannot write ") + path);
+        };
+        write(argv[2], stored);
+        write(argv[3], assets::PackPixelRuns(stored));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
         return 1;
