@@ -30,6 +30,10 @@ void FinalizeUnit1()
     AngleText.shrink_to_fit();
 }
 
+std::string HeadingText(std::int32_t angle) { return std::to_string(angle); }
+
+std::string FrameRateText(std::int32_t framesPerSecond) { return "fps:" + std::to_string(framesPerSecond); }
+
 std::string_view TankImageName(std::int32_t trackFrame)
 {
     switch (trackFrame) {
@@ -78,7 +82,8 @@ TForm1::TForm1(TApplication& application) : TForm(application)
         }
     });
 
-    DXInput1 = std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.Window, Form1KeyAssigns());
+    DXInput1 =
+        std::make_unique<input::TDXInput>(p.Keyboard, p.Joystick, p.TouchStick, p.Window, Form1KeyAssigns());
     inputHook_ = application.HookMainWindow([this](const WindowMessage& message) {
         if (message.Kind == MessageKind::ActivateApp)
             DXInput1->ApplicationActivated();
@@ -149,13 +154,13 @@ void TForm1::DXTimer1Timer(TObject&, int)
             const int height = tank.Height();
             tank.DrawRotated(*backBuffer, TankX, TankY, width, height, 0, 0.5, 0.5, Angle);
         }
-        AngleText = std::to_string(Angle);
+        AngleText = HeadingText(Angle);
         TDirectDrawSurfaceCanvas& canvas = DXDraw1->DrawingCanvas();
         canvas.Brush.Style = bsClear;
         canvas.Font.Color = clWhite;
         canvas.Font.SetSize(10);
         canvas.TextOut(250, 570, AngleText);
-        canvas.TextOut(50, 570, "fps:" + std::to_string(DXTimer1->FramesPerSecond()));
+        canvas.TextOut(50, 570, FrameRateText(DXTimer1->FramesPerSecond()));
         canvas.Release();
     }
 

@@ -63,6 +63,13 @@ extern std::string AngleText;
 void InitializeUnit1();
 void FinalizeUnit1();
 
+// The status line's two texts as the tick writes them: the heading (kept in
+// AngleText) and the frame clock's measured rate after "fps:". The font
+// compiled in holds only the characters these can hold
+// (assets/CMakeLists.txt); test_sdl proves that it holds every one.
+std::string HeadingText(std::int32_t angle);
+std::string FrameRateText(std::int32_t framesPerSecond);
+
 // The tank image for a track frame: "t1" ... "t6", or empty for none.
 std::string_view TankImageName(std::int32_t trackFrame);
 

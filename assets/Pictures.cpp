@@ -1,5 +1,11 @@
 #include "assets/Pictures.h"
 
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "assets/PixelRuns.h"
+
 #define PROJECT1_PICTURE(name)                                                                               \
     extern "C" const unsigned char project1_picture_##name[];                                                \
     extern "C" const std::uint64_t project1_picture_##name##_size;
@@ -14,7 +20,10 @@ PROJECT1_PICTURE(back)
 
 namespace assets {
 
-std::span<const std::uint8_t> StoredPicture(Picture picture)
+namespace {
+
+// The packed form, as compiled in.
+std::span<const std::uint8_t> PackedPicture(Picture picture)
 {
 #define PROJECT1_SPAN(name)                                                                                  \
     return { project1_picture_##name, static_cast<std::size_t>(project1_picture_##name##_size) }
@@ -29,6 +38,18 @@ std::span<const std::uint8_t> StoredPicture(Picture picture)
     }
 #undef PROJECT1_SPAN
     return {};
+}
+
+} // namespace
+
+std::span<const std::uint8_t> StoredPicture(Picture picture)
+{
+    // Each picture is unpacked once, when it is first asked for, and kept.
+    static std::array<std::optional<std::vector<std::uint8_t>>, 7> unpacked;
+    auto& kept = unpacked.at(static_cast<std::size_t>(picture));
+    if (!kept)
+        kept = UnpackPixelRuns(PackedPicture(picture)).value_or(std::vector<std::uint8_t>{});
+    return *kept;
 }
 
 } // namespace assets

@@ -1,12 +1,15 @@
 # The seven pictures: each committed BMP file becomes its stored form at build
-# time (tools/dibstore) and is compiled into project1_assets through the
-# assembler, so the program reads no picture file and the 1.4 MB field costs
-# no C++ compile. tools/pictures/make_pictures.py draws the BMP files.
+# time (tools/dibstore) and is compiled into project1_assets, packed
+# (assets/PixelRuns.h: the 1.4 MB field takes 0.2 MB), through the assembler,
+# so the program reads no picture file and the field costs no C++ compile.
+# tools/pictures/make_pictures.py draws the BMP files.
 #
 # Every build makes its own converter. A cross build runs it through its
 # target's emulator (CMAKE_CROSSCOMPILING_EMULATOR: Node for the web, Wine for
 # Windows), so it needs no native build first and there is one converter only.
-add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp)
+add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/PixelRuns.cpp)
+target_include_directories(project1_dibstore PRIVATE ${PROJECT_SOURCE_DIR})
 set(dibstore_run $<TARGET_FILE:project1_dibstore>)
 if(CMAKE_CROSSCOMPILING)
   if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
@@ -30,22 +33,26 @@ endif()
 # Also read by the fuzz suite for its seeds.
 set(PROJECT1_PICTURE_DIR ${CMAKE_CURRENT_BINARY_DIR}/pictures CACHE INTERNAL "The stored pictures")
 file(MAKE_DIRECTORY ${PROJECT1_PICTURE_DIR})
-set(pairs)
+set(triples)
 set(bmps)
-set(stored_pictures)
+set(outputs)
 foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
-  list(APPEND bmps ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp)
-  list(APPEND stored_pictures ${PROJECT1_PICTURE_DIR}/${name}.dib)
-  list(APPEND pairs ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp ${PROJECT1_PICTURE_DIR}/${name}.dib)
+  set(bmp ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp)
+  set(stored ${PROJECT1_PICTURE_DIR}/${name}.dib)
+  set(packed ${PROJECT1_PICTURE_DIR}/${name}.runs)
+  list(APPEND bmps ${bmp})
+  list(APPEND outputs ${stored} ${packed})
+  list(APPEND triples ${bmp} ${stored} ${packed})
 endforeach()
-add_custom_command(OUTPUT ${stored_pictures}
-                   COMMAND ${dibstore_run} ${pairs}
+add_custom_command(OUTPUT ${outputs}
+                   COMMAND ${dibstore_run} ${triples}
                    DEPENDS project1_dibstore ${bmps}
                    COMMENT "Storing the pictures"
                    VERBATIM)
-target_sources(project1_assets PRIVATE ${stored_pictures})
+target_sources(project1_assets PRIVATE ${outputs})
 foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
-  project1_embed(project1_assets project1_picture_${name} ${PROJECT1_PICTURE_DIR}/${name}.dib)
+  project1_embed(project1_assets project1_picture_${name} ${PROJECT1_PICTURE_DIR}/${name}.runs)
 endforeach()
 
-target_sources(project1_assets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Pictures.cpp)
+target_sources(project1_assets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Pictures.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/PixelRuns.cpp)

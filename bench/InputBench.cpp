@@ -21,7 +21,8 @@ void BM_PollStates(benchmark::State& state)
     joystick.State.Buttons[3] = true;
     keyboard.Keys[platform::vk::Up] = true;
     keyboard.Keys[platform::vk::Numpad8] = true;
-    input::TDXInput dxInput{keyboard, joystick, window, Form1KeyAssigns()};
+    platform::fake::FakeJoystick touchStick; // a desktop's: never attached
+    input::TDXInput dxInput{keyboard, joystick, touchStick, window, Form1KeyAssigns()};
     dxInput.Open();
     for (auto _ : state) {
         dxInput.PollStates();

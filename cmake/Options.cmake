@@ -41,6 +41,14 @@ if(EMSCRIPTEN)
   # scaler's lanes; no path of the build machine in what is handed out.
   add_compile_options(-fexceptions -msimd128 -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
   add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+  # The page is optimised for size in the link's own optimisation of the
+  # whole .wasm (after the build type's -O3, so it wins there). The compile
+  # stays at -O3: compiled for size, the start (the pictures unpacked and
+  # converted, the first frame scaled) took 150 ms longer for 5 KB less
+  # gzip-compressed.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    add_link_options(-Os)
+  endif()
 elseif(WIN32)
   # The Windows libraries tools/bootstrap.sh cross-builds from Debian's sources
   # (PROJECT1_WINDOWS_PREFIX, searched through the toolchain's root path).

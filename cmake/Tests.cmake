@@ -16,7 +16,7 @@ else()
   find_package(GTest)
   set(PROJECT1_GTEST ${GTest_FOUND})
   add_feature_info(test-programs PROJECT1_GTEST
-                   "the test programs (test_<area>, test_present, test_sdl, end-to-end): GoogleTest (libgtest-dev, libgmock-dev)")
+                   "the test programs (test_<area>, test_present, test_sdl, end-to-end); needs GoogleTest (libgtest-dev, libgmock-dev)")
 endif()
 
 if(WIN32)

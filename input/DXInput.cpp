@@ -81,34 +81,58 @@ void TKeyboard::Read(bool mayRead)
     }
 }
 
+platform::KeyArray TKeyboard::Claimed() const
+{
+    platform::KeyArray keys{};
+    for (const KeyAssignRow& row : Assigns)
+        for (std::uint32_t code : row)
+            if (code >= 1 && code <= 255)
+                keys[code] = true;
+    return keys;
+}
+
 // ---- the component ---------------------------------------------------------------
 
-TDXInput::TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick, platform::IWindow& window,
-                   StoredKeyAssigns keyAssigns)
-    : Joystick(joystick), Keyboard(keyboard), window_(window)
+TDXInput::TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick,
+                   platform::IJoystick& touchStick, platform::IWindow& window, StoredKeyAssigns keyAssigns)
+    : Joystick(joystick), Keyboard(keyboard), TouchStick(touchStick), window_(window)
 {
     Keyboard.Assigns = DecodeKeyAssigns(keyAssigns);
 }
 
-TDXInput::~TDXInput() { Joystick.Close(); }
+TDXInput::~TDXInput()
+{
+    Joystick.Close();
+    TouchStick.Close();
+}
 
 void TDXInput::Open()
 {
-    Joystick.device_.Update();
-    Joystick.OpenIfAttached();
+    for (TJoystick* stick : {&Joystick, &TouchStick}) {
+        stick->device_.Update();
+        stick->OpenIfAttached();
+    }
     Keyboard.ready_ = Keyboard.Enabled;
+    if (Keyboard.ready_)
+        Keyboard.device_.Claim(Keyboard.Claimed());
     PollStates();
 }
 
 void TDXInput::ApplicationActivated()
 {
     if (ActiveOnly && !window_.HasFocus())
-        return; // the first read with the focus takes the joystick up instead
-    Joystick.device_.Update();
-    Joystick.OpenIfAttached();
+        return; // the first read with the focus takes the joysticks up instead
+    for (TJoystick* stick : {&Joystick, &TouchStick}) {
+        stick->device_.Update();
+        stick->OpenIfAttached();
+    }
 }
 
-void TDXInput::ApplicationDeactivated() { Joystick.Close(); }
+void TDXInput::ApplicationDeactivated()
+{
+    Joystick.Close();
+    TouchStick.Close();
+}
 
 void TDXInput::PollStates()
 {
@@ -116,6 +140,7 @@ void TDXInput::PollStates()
     Joystick.Read(mayRead);
     Keyboard.Read(mayRead);
     Mouse.States.Clear(); // never opened
+    TouchStick.Read(mayRead);
 
     TInputStates all;
     if (Joystick.BindInputStates)
@@ -124,6 +149,8 @@ void TDXInput::PollStates()
         all |= Keyboard.States;
     if (Mouse.BindInputStates)
         all |= Mouse.States;
+    if (TouchStick.BindInputStates)
+        all |= TouchStick.States;
 
     // Only members that enter or leave the union change the visible set.
     States = (States | (all - previousUnion_)) - (previousUnion_ - all);

@@ -1,6 +1,7 @@
 #pragma once
-// The input component of the main form: the joystick, the keyboard and the
-// mouse folded into one set of input states, polled once per tick.
+// The input component of the main form: the joystick, the keyboard, the
+// mouse and the page's touch stick folded into one set of input states,
+// polled once per tick.
 //
 // TForm1 creates DXInput1 with the form (the constructor applies the form's
 // settings, the stored key table among them), calls Open() once the form has
@@ -16,7 +17,8 @@ namespace input {
 
 class TDXInput;
 
-// The first joystick, read through the seam and scaled per axis.
+// A joystick read through the seam and scaled per axis: the first of the
+// system's, or the touch stick (the same four states, the same dead zone).
 class TJoystick {
 public:
     bool Enabled = true;
@@ -56,6 +58,8 @@ private:
     friend class TDXInput;
     explicit TKeyboard(platform::IKeyboard& device) : device_(device) {}
     void Read(bool mayRead);
+    // Every key some row of Assigns names.
+    platform::KeyArray Claimed() const;
     platform::IKeyboard& device_;
     bool ready_ = false;
 };
@@ -73,8 +77,8 @@ public:
 class TDXInput {
 public:
     // keyAssigns: the form's stored key table, given to the keyboard.
-    TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick, platform::IWindow& window,
-             StoredKeyAssigns keyAssigns);
+    TDXInput(platform::IKeyboard& keyboard, platform::IJoystick& joystick, platform::IJoystick& touchStick,
+             platform::IWindow& window, StoredKeyAssigns keyAssigns);
     ~TDXInput();
     TDXInput(const TDXInput&) = delete;
     TDXInput& operator=(const TDXInput&) = delete;
@@ -85,17 +89,19 @@ public:
     TJoystick Joystick;
     TKeyboard Keyboard;
     TMouse Mouse;
+    // A finger on the page's screen, where there is one (a phone, a tablet).
+    TJoystick TouchStick;
 
     // The visible set, refreshed by PollStates; the program only reads it.
     TInputStates States;
 
     // After the form has loaded, before its window is shown: opens the devices
-    // and polls once.
+    // (the keyboard claims the keys of its table) and polls once.
     void Open();
     // The program became the active application: takes the devices up again.
     void ApplicationActivated();
-    // The program is no longer active: lets the joystick go, so that nothing
-    // polls it while no tick runs.
+    // The program is no longer active: lets the joysticks go, so that nothing
+    // polls them while no tick runs.
     void ApplicationDeactivated();
     // Reads every device once and refreshes States.
     void PollStates();

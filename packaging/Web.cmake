@@ -1,22 +1,38 @@
 # The web build's page: one folder of static files that any web server can
-# hand out (index.html, Project1.js, Project1.wasm and the icon as
-# favicon.png), made with every build, and its archive
+# hand out (index.html, Project1.js, Project1.wasm, the icon as favicon.png,
+# the web app manifest with its icons at 192 and 512 pixels, and the service
+# worker that keeps them for offline play, written last with a hash of the
+# others), made with every build, and its archive
 # Project1-<version>-web.zip (target web_archive), which holds that folder
 # alone.
 
 set(PROJECT1_WEB_PAGE ${CMAKE_BINARY_DIR}/Project1-${PROJECT_VERSION}-web)
 set(PROJECT1_WEB_ARCHIVE ${CMAKE_BINARY_DIR}/Project1-${PROJECT_VERSION}-web.zip)
-set(page_sources ${PROJECT_SOURCE_DIR}/platform/sdl/web/index.html ${PROJECT_SOURCE_DIR}/assets/icons/32.png)
+set(web_sources ${PROJECT_SOURCE_DIR}/platform/sdl/web)
+set(PROJECT1_WEB_SERVICE_WORKER ${web_sources}/service-worker.js)
+set(PROJECT1_WEB_SERVICE_WORKER_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/WebServiceWorker.cmake)
+set(page_sources ${web_sources}/index.html ${web_sources}/manifest.webmanifest ${PROJECT1_WEB_SERVICE_WORKER}
+                 ${PROJECT1_WEB_SERVICE_WORKER_SCRIPT} ${PROJECT_SOURCE_DIR}/assets/icons/32.png
+                 ${PROJECT_SOURCE_DIR}/assets/icons/192.png ${PROJECT_SOURCE_DIR}/assets/icons/512.png)
 add_custom_command(OUTPUT ${PROJECT1_WEB_PAGE}/index.html ${PROJECT1_WEB_PAGE}/favicon.png
                           ${PROJECT1_WEB_PAGE}/Project1.js ${PROJECT1_WEB_PAGE}/Project1.wasm
+                          ${PROJECT1_WEB_PAGE}/manifest.webmanifest ${PROJECT1_WEB_PAGE}/icon-192.png
+                          ${PROJECT1_WEB_PAGE}/icon-512.png ${PROJECT1_WEB_PAGE}/service-worker.js
                    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT1_WEB_PAGE}
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT1_WEB_PAGE}
-                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/platform/sdl/web/index.html
-                           ${PROJECT1_WEB_PAGE}/index.html
+                   COMMAND ${CMAKE_COMMAND} -E copy ${web_sources}/index.html ${PROJECT1_WEB_PAGE}/index.html
                    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/32.png
                            ${PROJECT1_WEB_PAGE}/favicon.png
                    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Project1>
                            $<TARGET_FILE_DIR:Project1>/Project1.wasm ${PROJECT1_WEB_PAGE}
+                   COMMAND ${CMAKE_COMMAND} -E copy ${web_sources}/manifest.webmanifest
+                           ${PROJECT1_WEB_PAGE}/manifest.webmanifest
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/192.png
+                           ${PROJECT1_WEB_PAGE}/icon-192.png
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/512.png
+                           ${PROJECT1_WEB_PAGE}/icon-512.png
+                   COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT1_WEB_PAGE} -DTEMPLATE=${PROJECT1_WEB_SERVICE_WORKER}
+                           -P ${PROJECT1_WEB_SERVICE_WORKER_SCRIPT}
                    DEPENDS Project1 ${page_sources}
                    COMMENT "The page's folder"
                    VERBATIM)

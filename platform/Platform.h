@@ -194,6 +194,11 @@ public:
     virtual ~IKeyboard() = default;
     // Fills keys; false when the keyboard could not be read.
     virtual bool Read(KeyArray& keys) = 0;
+    // The keys the program reads (those its key table names), told by
+    // TDXInput when it opens the keyboard. A platform whose keys also serve
+    // someone else (a browser's own shortcuts) leaves every other key to
+    // them; elsewhere nothing changes.
+    virtual void Claim(const KeyArray& /*keys*/) {}
 };
 
 struct JoystickState {
@@ -209,7 +214,10 @@ enum class AutoCentre { Off, On };
 
 // The system's joysticks. TDXInput opens the one it wants at start-up and on
 // activation, closes it on deactivation, and on every read refreshes, notices
-// plugging and unplugging, and reads.
+// plugging and unplugging, and reads. The page's touch stick (a finger on a
+// phone's or tablet's screen) is one more joystick of this kind: one stick,
+// always attached where the page can be touched, its X and Y the finger's
+// way from where it was put down, the stick's radius the travel's end.
 class IJoystick {
 public:
     virtual ~IJoystick() = default;
@@ -256,34 +264,40 @@ struct Platform {
     IKeyboard& Keyboard;
     IJoystick& Joystick;
     IText& Text;
+    // The touch stick: a joystick that never reads anything where there is
+    // no touch screen.
+    IJoystick& TouchStick;
 
     // The same platform with one service in place of its own, as the soak run,
     // the benchmarks and the tests on SDL swap the display or the keyboard:
     // platform.With(display).With(keyboard).
     Platform With(IClock& clock) const
     {
-        return {clock, Window, MessageBox, Display, Keyboard, Joystick, Text};
+        return {clock, Window, MessageBox, Display, Keyboard, Joystick, Text, TouchStick};
     }
     Platform With(IWindow& window) const
     {
-        return {Clock, window, MessageBox, Display, Keyboard, Joystick, Text};
+        return {Clock, window, MessageBox, Display, Keyboard, Joystick, Text, TouchStick};
     }
-    Platform With(IMessageBox& box) const { return {Clock, Window, box, Display, Keyboard, Joystick, Text}; }
+    Platform With(IMessageBox& box) const
+    {
+        return {Clock, Window, box, Display, Keyboard, Joystick, Text, TouchStick};
+    }
     Platform With(IDisplayDevice& display) const
     {
-        return {Clock, Window, MessageBox, display, Keyboard, Joystick, Text};
+        return {Clock, Window, MessageBox, display, Keyboard, Joystick, Text, TouchStick};
     }
     Platform With(IKeyboard& keyboard) const
     {
-        return {Clock, Window, MessageBox, Display, keyboard, Joystick, Text};
+        return {Clock, Window, MessageBox, Display, keyboard, Joystick, Text, TouchStick};
     }
     Platform With(IJoystick& joystick) const
     {
-        return {Clock, Window, MessageBox, Display, Keyboard, joystick, Text};
+        return {Clock, Window, MessageBox, Display, Keyboard, joystick, Text, TouchStick};
     }
     Platform With(IText& text) const
     {
-        return {Clock, Window, MessageBox, Display, Keyboard, Joystick, text};
+        return {Clock, Window, MessageBox, Display, Keyboard, Joystick, text, TouchStick};
     }
 };
 

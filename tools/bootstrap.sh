@@ -40,7 +40,7 @@ run | test | quick | package | windows | web) ;;
     ;;
 esac
 
-packages=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libwayland-dev wayland-protocols)
+packages=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core python3-fonttools libwayland-dev wayland-protocols)
 # What CPack's dependency search needs (dpkg-shlibdeps, file).
 package_tools=(dpkg-dev file)
 # The Windows build: the cross compiler, dpkg-source and the keys it checks the

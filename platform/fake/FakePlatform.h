@@ -195,7 +195,14 @@ private:
 class FakeKeyboard : public IKeyboard {
 public:
     bool Read(KeyArray& keys) override;
+    void Claim(const KeyArray& keys) override
+    {
+        Claimed = keys;
+        ++Claims;
+    }
     KeyArray Keys{};
+    KeyArray Claimed{};
+    int Claims = 0;
     bool Fail = false;
     int Reads = 0;
 };
@@ -239,7 +246,8 @@ struct FakePlatform {
     FakeKeyboard Keyboard;
     FakeJoystick Joystick;
     FakeText Text;
-    Platform Bundle() { return {Clock, Window, MessageBox, Display, Keyboard, Joystick, Text}; }
+    FakeJoystick TouchStick; // none attached unless a test says so
+    Platform Bundle() { return {Clock, Window, MessageBox, Display, Keyboard, Joystick, Text, TouchStick}; }
 };
 
 } // namespace platform::fake

@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "platform/VirtualKeys.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web/PageKeys.h"
+#endif
 
 namespace platform::sdl {
 
@@ -110,6 +113,10 @@ bool SdlKeyboard::Read(KeyArray& keys)
     MapKeyState(state, count, keys);
     return true;
 }
+
+#ifdef __EMSCRIPTEN__
+void SdlKeyboard::Claim(const KeyArray& keys) { web::ClaimKeys(keys); }
+#endif
 
 // ---- joystick ------------------------------------------------------------------
 

@@ -26,6 +26,26 @@ void MapKeyState(const std::uint8_t* state, int count, KeyArray& keys);
 class SdlKeyboard : public IKeyboard {
 public:
     bool Read(KeyArray& keys) override;
+#ifdef __EMSCRIPTEN__
+    // In a browser only the claimed keys are kept from the browser.
+    void Claim(const KeyArray& keys) override;
+#endif
+};
+
+// Where nothing can be touched (the desktop): a touch stick never attached.
+class NoTouchStick : public IJoystick {
+public:
+    void Update() override {}
+    int Count() override { return 0; }
+    bool Open(int, AutoCentre) override { return false; }
+    void Close() override {}
+    bool IsOpen() override { return false; }
+    bool IsAttached() override { return false; }
+    bool Read(JoystickState& state) override
+    {
+        state = JoystickState{};
+        return false;
+    }
 };
 
 // One SDL joystick at a time. Closing it matters: while any joystick is open,

@@ -18,6 +18,8 @@
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlWindow.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/sdl/web/Offline.h"
+#include "platform/sdl/web/TouchStick.h"
 #include "platform/sdl/web/WebPage.h"
 #endif
 
@@ -58,6 +60,11 @@ struct SdlPlatform::Services {
     SdlKeyboard Keyboard;
     SdlJoystick Joystick;
     SdlText Text;
+#ifdef __EMSCRIPTEN__
+    web::WebTouchStick TouchStick;
+#else
+    NoTouchStick TouchStick;
+#endif
 };
 
 SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystick)
@@ -67,6 +74,8 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
     // yields nowhere (it would on every update of its window surface).
     web::ListenToPage();
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+    // After this visit the page plays offline too.
+    web::KeepForOffline();
 #elif defined(_WIN32)
     // Windows shows the window at the screen's real pixels (each monitor's
     // own scale) rather than stretching a 96-dpi picture of it.
@@ -149,7 +158,7 @@ std::string SdlPlatform::DisplayLost() const { return services_ ? services_->Win
 Platform SdlPlatform::Bundle()
 {
     Services& s = *services_;
-    return {s.Clock, s.Window, s.MessageBox, s.Display, s.Keyboard, s.Joystick, s.Text};
+    return {s.Clock, s.Window, s.MessageBox, s.Display, s.Keyboard, s.Joystick, s.Text, s.TouchStick};
 }
 
 } // namespace platform::sdl

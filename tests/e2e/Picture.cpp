@@ -30,7 +30,11 @@ Pose AfterForwardSteps(int n)
     return Pose{TrackImage(n % 18 + 1), 400, 300 - 5 * n, 0};
 }
 
+Pose AfterBackwardSteps(int n) { return Pose{TrackImage(n % 18 + 1), 400, 300 + 5 * n, 0}; }
+
 Pose AfterRightTurns(int n) { return Pose{"t1", 400, 300, 3 * n}; }
+
+Pose AfterLeftTurns(int n) { return Pose{"t1", 400, 300, -3 * n}; }
 
 struct ExpectedPictures::State {
     TDXImageList list;

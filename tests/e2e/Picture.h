@@ -38,8 +38,12 @@ struct Pose {
 std::string TrackImage(int trackFrame);
 // The pose after n forward steps from the start, holding only forward.
 Pose AfterForwardSteps(int n);
+// The pose after n backward steps from the start, holding only backward.
+Pose AfterBackwardSteps(int n);
 // The pose after n turns to the right from the start, holding only right.
 Pose AfterRightTurns(int n);
+// The same to the left.
+Pose AfterLeftTurns(int n);
 
 class ExpectedPictures {
 public:

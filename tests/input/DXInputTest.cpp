@@ -22,19 +22,31 @@ namespace vk = platform::vk;
 constexpr int Centre = -1;
 constexpr int FullForward = -32768;
 constexpr int FullBack = 32767;
+// The touch stick's travel, as the page gives it: the stick's radius.
+constexpr int Radius = 32767;
 
 struct Rig {
     FakeClock Clock;
     FakeWindow Window{Clock};
     FakeKeyboard Keyboard;
     FakeJoystick Joystick;
-    TDXInput Input{Keyboard, Joystick, Window, Form1KeyAssigns()};
+    FakeJoystick TouchStick;
+    TDXInput Input{Keyboard, Joystick, TouchStick, Window, Form1KeyAssigns()};
 
-    explicit Rig(int sticks = 1)
+    explicit Rig(int sticks = 1, int touchSticks = 1)
     {
         Joystick.Sticks = sticks;
         Joystick.State.X = Joystick.State.Y = Joystick.State.Z = Centre;
+        TouchStick.Sticks = touchSticks;
+        TouchStick.State.Min = -Radius;
+        TouchStick.State.Max = Radius;
         Input.Open();
+    }
+    // The finger's way from where it went down, in shares of the radius.
+    void Touch(double x, double y)
+    {
+        TouchStick.State.X = static_cast<int>(x * Radius);
+        TouchStick.State.Y = static_cast<int>(y * Radius);
     }
     void Hold(std::initializer_list<int> keys)
     {
@@ -150,7 +162,8 @@ TEST(PollStates, FirstPollAtOpenIsEmptyWithoutFocus)
     keyboard.Keys[vk::Up] = true;
     FakeJoystick joystick;
     joystick.Sticks = 1;
-    TDXInput input{keyboard, joystick, window, Form1KeyAssigns()};
+    FakeJoystick touchStick;
+    TDXInput input{keyboard, joystick, touchStick, window, Form1KeyAssigns()};
     input.Open();
     EXPECT_TRUE(input.States.Empty());
     EXPECT_EQ(keyboard.Reads, 0); // not read without the focus
@@ -280,12 +293,117 @@ TEST(Joystick, ReleasedWithTheComponent)
     FakeKeyboard keyboard;
     FakeJoystick joystick;
     joystick.Sticks = 1;
+    FakeJoystick touchStick;
+    touchStick.Sticks = 1;
     {
-        TDXInput input{keyboard, joystick, window, Form1KeyAssigns()};
+        TDXInput input{keyboard, joystick, touchStick, window, Form1KeyAssigns()};
         input.Open();
         EXPECT_TRUE(joystick.Opened);
+        EXPECT_TRUE(touchStick.Opened);
     }
     EXPECT_FALSE(joystick.Opened);
+    EXPECT_FALSE(touchStick.Opened);
+}
+
+// ---- the touch stick: one more joystick, through the same rules ----
+
+TEST(TouchStick, SetsDirectionsPastHalfItsRadius)
+{
+    Rig rig;
+    struct {
+        const char* Name;
+        double X, Y; // in shares of the radius; Y grows downward
+        TInputStates Expected;
+    } cases[] = {
+        {"no finger (centred)", 0, 0, {}},
+        {"up, inside the dead zone", 0, -0.45, {}},
+        {"up, just past half", 0, -0.52, {inUp}},
+        {"up, all the way", 0, -1, {inUp}},
+        {"down", 0, 0.8, {inDown}},
+        {"left", -0.8, 0, {inLeft}},
+        {"right", 0.8, 0.3, {inRight}},
+        {"up and right", 0.7, -0.7, {inUp, inRight}},
+        {"right, inside the dead zone", 0.5, 0, {}},
+    };
+    for (const auto& c : cases) {
+        rig.Touch(c.X, c.Y);
+        EXPECT_EQ(rig.Poll(), c.Expected) << c.Name;
+    }
+    rig.Touch(0, -1);
+    rig.Poll();
+    EXPECT_EQ(rig.Input.TouchStick.Y, -1000);
+    EXPECT_EQ(rig.Input.TouchStick.X, 0);
+}
+
+TEST(TouchStick, JoinsKeysAndJoystickInTheVisibleSet)
+{
+    Rig rig;
+    rig.Hold({vk::Up});
+    rig.Joystick.State.X = FullBack; // right
+    rig.Touch(0, 1);
+    EXPECT_EQ(rig.Poll(), (TInputStates{inUp, inDown, inRight}));
+    rig.Hold({});
+    rig.Joystick.State.X = Centre;
+    EXPECT_EQ(rig.Poll(), (TInputStates{inDown}));
+    rig.Touch(0, 0); // lifted
+    EXPECT_TRUE(rig.Poll().Empty());
+
+    rig.Input.TouchStick.BindInputStates = false;
+    rig.Touch(0, -1);
+    EXPECT_TRUE(rig.Poll().Empty());
+    EXPECT_EQ(rig.Input.TouchStick.States, (TInputStates{inUp}));
+}
+
+TEST(TouchStick, ReadOnlyAtThePollAndOnlyInFront)
+{
+    Rig rig;
+    // Down and lifted again between two polls: never seen.
+    rig.Touch(0, -1);
+    rig.Touch(0, 0);
+    EXPECT_TRUE(rig.Poll().Empty());
+
+    rig.Touch(-1, 0);
+    rig.Window.Focused = false;
+    EXPECT_TRUE(rig.Poll().Empty());
+    rig.Input.ApplicationDeactivated();
+    EXPECT_FALSE(rig.TouchStick.Opened);
+    rig.Window.Focused = true;
+    rig.Input.ApplicationActivated();
+    EXPECT_TRUE(rig.TouchStick.Opened);
+    EXPECT_EQ(rig.Poll(), (TInputStates{inLeft}));
+}
+
+TEST(TouchStick, NoneWhereNothingCanBeTouched)
+{
+    Rig rig(1, 0);
+    rig.Touch(0, -1);
+    EXPECT_FALSE(rig.TouchStick.Opened);
+    EXPECT_TRUE(rig.Poll().Empty());
+}
+
+// ---- the keys the keyboard claims ----
+
+TEST(Keyboard, ClaimsTheKeysOfItsTableWhenOpened)
+{
+    Rig rig;
+    ASSERT_EQ(rig.Keyboard.Claims, 1);
+    std::vector<int> claimed;
+    for (int code = 0; code < 256; ++code)
+        if (rig.Keyboard.Claimed[code])
+            claimed.push_back(code);
+    const std::vector<int> table = {vk::Return,  vk::Space,   vk::Left,    vk::Up,      vk::Right, vk::Down,
+                                    vk::H,       vk::J,       vk::K,       vk::L,       vk::X,     vk::Z,
+                                    vk::Numpad2, vk::Numpad4, vk::Numpad6, vk::Numpad8, vk::F2};
+    EXPECT_EQ(claimed, table);
+
+    FakeClock clock;
+    FakeWindow window{clock};
+    FakeKeyboard keyboard;
+    FakeJoystick joystick, touchStick;
+    TDXInput input{keyboard, joystick, touchStick, window, Form1KeyAssigns()};
+    input.Keyboard.Enabled = false;
+    input.Open();
+    EXPECT_EQ(keyboard.Claims, 0); // a keyboard never opened claims nothing
 }
 
 } // namespace

@@ -29,7 +29,8 @@ TEST(KeyTable, EachKeyOfTheFormsTableHeldAloneGivesItsMember)
     FakeWindow window{clock};
     FakeKeyboard keyboard;
     FakeJoystick joystick; // none attached
-    TDXInput input{keyboard, joystick, window, Form1KeyAssigns()};
+    FakeJoystick touchStick;
+    TDXInput input{keyboard, joystick, touchStick, window, Form1KeyAssigns()};
     input.Open();
 
     const std::map<int, TInputStates> bound = {

@@ -13,12 +13,20 @@ import {extname, join, normalize} from 'node:path';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png'};
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+               '.webmanifest': 'application/manifest+json'};
 
 // Serves the folders given, by their names (/<name>/...), on a free port of
-// 127.0.0.1; nothing is cached.
-async function serve(folders) {
+// 127.0.0.1; nothing is cached. Every path asked for is kept in `requests`;
+// one in `refused` gets no answer: its connection is cut, as by a network
+// lost halfway through a visit.
+async function serve(folders, requests, refused) {
     const server = createServer((request, response) => {
+        requests.push(request.url);
+        if (refused.has(new URL(request.url, 'http://x').pathname)) {
+            request.socket.destroy();
+            return;
+        }
         const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
         const [, name, ...rest] = path.split('/');
         const file = rest.join('/') || 'index.html';
@@ -70,8 +78,21 @@ export function processTreeCpuMs(rootPid) {
 // runs on those cores alone, as on a small laptop.
 export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores = ''} = {}) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
-    const server = await serve(folders);
-    const origin = `http://127.0.0.1:${server.address().port}`;
+    const requests = [], refused = new Set();
+    const server = await serve(folders, requests, refused);
+    const port = server.address().port;
+    const origin = `http://127.0.0.1:${port}`;
+    // The server stopped (its connections too) and started again on the
+    // same port, the page's origin: a page seen offline, then online again.
+    const serving = {
+        requests,
+        refused,
+        stop: () => new Promise((resolve) => {
+            server.close(resolve);
+            server.closeAllConnections();
+        }),
+        start: () => new Promise((resolve) => server.listen(port, '127.0.0.1', resolve)),
+    };
     const pinned = cores ? ['taskset', '-c', cores] : [];
     // Chromium will not start as root with its sandbox; anyone else keeps it.
     const sandbox = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
@@ -168,7 +189,8 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
     // ahead of the page's own scripts, its console's errors collected, then
     // the page at `path` opened in it. In headless Chromium only a minimised
     // window hides its page (another tab in front does not).
-    const openPage = async (path, {width, height, ratio, before = ''}) => {
+    // With `mobile`, a phone's or tablet's metrics and touches for input.
+    const openPage = async (path, {width, height, ratio, before = '', mobile = false}) => {
         const {targetId} = await send('Target.createTarget', {url: 'about:blank', newWindow: true});
         const {windowId} = await send('Browser.getWindowForTarget', {targetId});
         const {sessionId} = await send('Target.attachToTarget', {targetId, flatten: true});
@@ -192,7 +214,8 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
         await call('Runtime.enable');
         await call('Log.enable');
         await call('Page.enable');
-        await call('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: ratio, mobile: false});
+        await call('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: ratio, mobile});
+        if (mobile) await call('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
         if (before) await call('Page.addScriptToEvaluateOnNewDocument', {source: before});
         await call('Page.navigate', {url: origin + path});
         const evaluate = async (expression) => {
@@ -216,11 +239,13 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
             await send('Browser.setWindowBounds', {windowId, bounds: {windowState: minimised ? 'minimized' : 'normal'}});
             if (!minimised) await call('Page.bringToFront');
         };
-        return {targetId, call, evaluate, until, key, minimise, errors, logs, close: closePage};
+        // The page's own protocol events, to a listener of the caller's.
+        const listen = (listener) => listeners.add((m) => m.sessionId === sessionId && listener(m));
+        return {targetId, call, evaluate, until, key, minimise, listen, errors, logs, close: closePage};
     };
 
     return {
-        send, openPage, scratch, pid: browser.pid,
+        send, openPage, scratch, origin, serving, pid: browser.pid,
         close: async () => {
             socket.close();
             await close();

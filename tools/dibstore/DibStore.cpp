@@ -6,7 +6,9 @@
 //   used and important colours 0, the pixel data size filled in), no colour
 //   table, then the pixel rows bottom-up, each padded with zeros to 4 bytes.
 //
-// Usage: project1_dibstore INPUT.bmp OUTPUT [INPUT.bmp OUTPUT ...]
+// and, beside it, the packed form the program carries (assets/PixelRuns.h).
+//
+// Usage: project1_dibstore INPUT.bmp OUTPUT PACKED [INPUT.bmp OUTPUT PACKED ...]
 // Run once by assets/pictures.cmake for all the committed pictures (in a cross
 // build through the target's emulator: one start of Wine or Node); exits 1
 // with a message naming the file when an input is not such a BMP.
@@ -18,6 +20,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "assets/PixelRuns.h"
 
 namespace {
 
@@ -93,22 +97,25 @@ std::vector<std::uint8_t> Convert(const std::vector<std::uint8_t>& file)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc % 2 != 1) {
-        std::fprintf(stderr, "usage: %s INPUT.bmp OUTPUT [INPUT.bmp OUTPUT ...]\n", argv[0]);
+    if (argc < 4 || (argc - 1) % 3 != 0) {
+        std::fprintf(stderr, "usage: %s INPUT.bmp OUTPUT PACKED [INPUT.bmp OUTPUT PACKED ...]\n", argv[0]);
         return 2;
     }
-    for (int i = 1; i + 1 < argc; i += 2) {
+    const auto write = [](const char* path, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            throw std::runtime_error(std::string("cannot write ") + path);
+    };
+    for (int i = 1; i + 2 < argc; i += 3) {
         try {
             std::ifstream in(argv[i], std::ios::binary);
             if (!in)
                 throw std::runtime_error("cannot be opened");
             const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
             const std::vector<std::uint8_t> stored = Convert(file);
-            std::ofstream out(argv[i + 1], std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(stored.data()),
-                      static_cast<std::streamsize>(stored.size()));
-            if (!out)
-                throw std::runtime_error(std::string("cannot write ") + argv[i + 1]);
+            write(argv[i + 1], stored);
+            write(argv[i + 2], assets::PackPixelRuns(stored));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
             return 1;

@@ -7,9 +7,9 @@
 
 Writes t1.bmp ... t6.bmp (the tank, one file per tread phase) and back.bmp
 (the sand field) into ASSETS_DIR as 24-bit BMP files; the icon, which is t1 on
-a clear ground, as icons/32.png ... icons/256.png (the desktop's sizes, RGBA)
-and as icon.bmp (128 px, 32-bit with alpha: the window's own icon, compiled
-into the program); and with DOCS_DIR also tank_sheet.png (the six frames
+a clear ground, as icons/32.png ... icons/512.png (the desktop's sizes and the
+web page's 192 and 512, RGBA) and as icon.bmp (128 px, 32-bit with alpha: the
+window's own icon, compiled into the program); and with DOCS_DIR also tank_sheet.png (the six frames
 enlarged) and back.png. The output depends on nothing but this
 file: run it again and the same bytes come out. Before writing, every
 property the program relies on is checked, and the run fails if one is off.
@@ -316,11 +316,12 @@ def draw_back():
 # ---------------------------------------------------------------- the icon
 
 # The icon is frame 1 of the tank without its white ground, cropped to what is
-# drawn (columns 3..37, rows 1..42) and scaled by 3/128 of the icon's size: 6
-# at 256 px and 3 at 128 px, so that those two are the frame's own pixels as
-# sharp blocks. At 64, 48 and 32 px each icon pixel is the average of the part
-# of the frame it covers (area sampling, alpha premultiplied).
-ICON_SIZES = (32, 48, 64, 128, 256)
+# drawn (columns 3..37, rows 1..42) and scaled by 3/128 of the icon's size: 12
+# at 512 px, 6 at 256 px and 3 at 128 px, so that those are the frame's own
+# pixels as sharp blocks. At 192, 64, 48 and 32 px each icon pixel is the
+# average of the part of the frame it covers (area sampling, alpha
+# premultiplied). 192 and 512 are the web page's (its manifest's) sizes.
+ICON_SIZES = (32, 48, 64, 128, 192, 256, 512)
 WINDOW_ICON_SIZE = 128
 ICON_CROP = (3, 1, 35, 42)                 # left, top, width, height in t1
 

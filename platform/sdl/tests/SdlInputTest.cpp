@@ -11,6 +11,7 @@
 namespace {
 
 using namespace input;
+using platform::sdl::NoTouchStick;
 using platform::sdl::SdlJoystick;
 using platform::sdl::SdlKeyboard;
 
@@ -95,7 +96,8 @@ protected:
     FocusWindow Window;
     SdlKeyboard Keyboard;
     SdlJoystick Joystick;
-    TDXInput Input{Keyboard, Joystick, Window, Form1KeyAssigns()};
+    NoTouchStick TouchStick;
+    TDXInput Input{Keyboard, Joystick, TouchStick, Window, Form1KeyAssigns()};
 };
 
 struct TableKey {

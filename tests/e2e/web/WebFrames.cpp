@@ -2,12 +2,13 @@
 // drawn here with the program's own images and font as every end-to-end test
 // draws them. The run hands over the canvas as it read it back, RGBA, and
 // this program says what it shows:
-//   project1_web_frames SCREEN.rgba WIDTH HEIGHT start|forward
+//   project1_web_frames SCREEN.rgba WIDTH HEIGHT start|forward|back|right|left
 // prints "differences <n>" (start: pixels unlike the start picture, the
-// frame rate's text aside) or "pose <n>" (forward: how many forward steps
-// from the start it shows, or "pose none"), then "unsharp <n>": how many of
-// the picture's pixels do not come out as one even block of the screen's
-// pixels. The screen must be a whole multiple of 800x600.
+// frame rate's text aside) or "pose <n>" (forward, back, right, left: how
+// many steps forward or back, or turns, from the start it shows, or "pose
+// none"), then "unsharp <n>": how many of the picture's pixels do not come
+// out as one even block of the screen's pixels. The screen must be a whole
+// multiple of 800x600.
 
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,7 @@ std::uint16_t Narrow(const std::uint8_t* p)
 int main(int argc, char** argv)
 {
     if (argc != 5)
-        return Fail("usage: project1_web_frames SCREEN.rgba WIDTH HEIGHT start|forward");
+        return Fail("usage: project1_web_frames SCREEN.rgba WIDTH HEIGHT start|forward|back|right|left");
     const int width = std::stoi(argv[2]), height = std::stoi(argv[3]);
     const std::string mode = argv[4];
     std::ifstream in(argv[1], std::ios::binary);
@@ -71,9 +72,13 @@ int main(int argc, char** argv)
         std::cout << "differences "
                   << e2e::Differences(screen, expected.Frame(e2e::Pose{}), e2e::LogicalWidth, {e2e::FpsArea})
                   << "\n";
-    } else if (mode == "forward") {
-        // The tank leaves the field after 60 steps.
-        const auto n = e2e::FindPose(expected, screen, 60, e2e::AfterForwardSteps);
+    } else if (mode == "forward" || mode == "back" || mode == "right" || mode == "left") {
+        // The tank leaves the field after 60 steps; the heading comes round
+        // after 85 turns.
+        const auto n = mode == "forward" ? e2e::FindPose(expected, screen, 60, e2e::AfterForwardSteps)
+                       : mode == "back"  ? e2e::FindPose(expected, screen, 60, e2e::AfterBackwardSteps)
+                       : mode == "right" ? e2e::FindPose(expected, screen, 86, e2e::AfterRightTurns)
+                                         : e2e::FindPose(expected, screen, 86, e2e::AfterLeftTurns);
         std::cout << "pose " << (n ? std::to_string(*n) : "none") << "\n";
     } else {
         return Fail("no such comparison: " + mode);

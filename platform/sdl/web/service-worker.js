@@ -1,0 +1,70 @@
+// The page's service worker: keeps the files of one build of the page, so
+// that it plays offline after one visit. The build writes the page's files
+// and the hash of their content in place of the two @-names below
+// (packaging/WebServiceWorker.cmake); every request it answers is for one of
+// those files, in this folder, and nothing is fetched from anywhere else.
+//
+// While the network is up the page comes from it, so a new build is what the
+// next visit gets; meanwhile the new build's worker (its hash, and so its
+// bytes, differ) keeps the new files under a name of their own, and only
+// when it has all of them does it take over and remove the old build's.
+// A visit the network did not answer takes every file from the cache; one
+// it answered takes every file from the network, so that a network lost
+// halfway through cannot give it the old build's files beside the new.
+'use strict';
+
+const FILES = @PROJECT1_PAGE_FILES@;
+const PREFIX = 'Project1 ' + self.registration.scope + ' ';
+const CACHE = PREFIX + '@PROJECT1_PAGE_HASH@';
+
+// The key of the page's file a URL asks for ('./' for the folder itself),
+// or null for anything else.
+function pageFile(url) {
+    const asked = new URL(url);
+    const scope = new URL(self.registration.scope);
+    if (asked.origin !== scope.origin || !asked.pathname.startsWith(scope.pathname)) return null;
+    const name = asked.pathname.slice(scope.pathname.length);
+    if (name === '') return './';
+    return FILES.includes(name) ? name : null;
+}
+
+self.addEventListener('install', (event) => {
+    event.waitUntil(caches.open(CACHE)
+        .then((cache) => cache.addAll(['./', ...FILES].map((name) => new Request(name, {cache: 'no-cache'}))))
+        .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+    event.waitUntil(caches.keys()
+        .then((names) => Promise.all(names.filter((n) => n.startsWith(PREFIX) && n !== CACHE)
+            .map((n) => caches.delete(n))))
+        .then(() => self.clients.claim()));
+});
+
+// The pages (clients) whose visit the cache answered, and those the network did.
+const offline = new Set();
+const online = new Set();
+
+self.addEventListener('fetch', (event) => {
+    const request = event.request;
+    const key = request.method === 'GET' ? pageFile(request.url) : null;
+    if (key === null) return;
+    const kept = () => caches.open(CACHE).then((cache) => cache.match(key)).then((r) => r || Response.error());
+    if (request.mode === 'navigate') {
+        event.respondWith(fetch(request, {cache: 'no-cache'}).then((response) => {
+            online.add(event.resultingClientId);
+            return response;
+        }, () => {
+            offline.add(event.resultingClientId);
+            return kept();
+        }));
+    } else if (offline.has(event.clientId)) {
+        event.respondWith(kept());
+    } else if (online.has(event.clientId)) {
+        event.respondWith(fetch(request, {cache: 'no-cache'}));
+    } else {
+        // A page opened before this worker took over: its files are the
+        // ones the worker has just kept.
+        event.respondWith(fetch(request, {cache: 'no-cache'}).catch(kept));
+    }
+});
