@@ -14,25 +14,31 @@ set(PROJECT1_WEB_SERVICE_WORKER_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/WebServic
 set(page_sources ${web_sources}/index.html ${web_sources}/manifest.webmanifest ${PROJECT1_WEB_SERVICE_WORKER}
                  ${PROJECT1_WEB_SERVICE_WORKER_SCRIPT} ${PROJECT_SOURCE_DIR}/assets/icons/32.png
                  ${PROJECT_SOURCE_DIR}/assets/icons/192.png ${PROJECT_SOURCE_DIR}/assets/icons/512.png)
+# The commands that put the page's own files into `folder` beside a
+# program's Project1.js and Project1.wasm, the service worker written last,
+# in the variable `out`: for the page's folder here, and for the checked
+# page of the web tests.
+function(project1_page_files folder out)
+  set(${out}
+      COMMAND ${CMAKE_COMMAND} -E copy ${web_sources}/index.html ${folder}/index.html
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/32.png ${folder}/favicon.png
+      COMMAND ${CMAKE_COMMAND} -E copy ${web_sources}/manifest.webmanifest ${folder}/manifest.webmanifest
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/192.png ${folder}/icon-192.png
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/512.png ${folder}/icon-512.png
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${folder} -DTEMPLATE=${PROJECT1_WEB_SERVICE_WORKER}
+              -P ${PROJECT1_WEB_SERVICE_WORKER_SCRIPT}
+      PARENT_SCOPE)
+endfunction()
+project1_page_files(${PROJECT1_WEB_PAGE} page_files)
 add_custom_command(OUTPUT ${PROJECT1_WEB_PAGE}/index.html ${PROJECT1_WEB_PAGE}/favicon.png
                           ${PROJECT1_WEB_PAGE}/Project1.js ${PROJECT1_WEB_PAGE}/Project1.wasm
                           ${PROJECT1_WEB_PAGE}/manifest.webmanifest ${PROJECT1_WEB_PAGE}/icon-192.png
                           ${PROJECT1_WEB_PAGE}/icon-512.png ${PROJECT1_WEB_PAGE}/service-worker.js
                    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT1_WEB_PAGE}
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT1_WEB_PAGE}
-                   COMMAND ${CMAKE_COMMAND} -E copy ${web_sources}/index.html ${PROJECT1_WEB_PAGE}/index.html
-                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/32.png
-                           ${PROJECT1_WEB_PAGE}/favicon.png
                    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Project1>
                            $<TARGET_FILE_DIR:Project1>/Project1.wasm ${PROJECT1_WEB_PAGE}
-                   COMMAND ${CMAKE_COMMAND} -E copy ${web_sources}/manifest.webmanifest
-                           ${PROJECT1_WEB_PAGE}/manifest.webmanifest
-                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/192.png
-                           ${PROJECT1_WEB_PAGE}/icon-192.png
-                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/icons/512.png
-                           ${PROJECT1_WEB_PAGE}/icon-512.png
-                   COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT1_WEB_PAGE} -DTEMPLATE=${PROJECT1_WEB_SERVICE_WORKER}
-                           -P ${PROJECT1_WEB_SERVICE_WORKER_SCRIPT}
+                   ${page_files}
                    DEPENDS Project1 ${page_sources}
                    COMMENT "The page's folder"
                    VERBATIM)

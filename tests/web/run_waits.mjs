@@ -26,10 +26,9 @@ function check(what, ok, detail = '') {
 // Waits no page can reach, each with the reason; their callers are named in
 // cmake/WebAsyncify.cmake all the same.
 const unreachable = {
-    // The clock's sleep: the pacer sleeps only where shows do not wait for
-    // the refresh, and in a browser every show waits for an animation frame
-    // (the pacer follows the frames' own period, whatever it is), while a
-    // hidden page, whose shows return at once, has no ticks.
+    // The clock's sleep: the pacer sleeps only on a grid of its own, and in
+    // a browser the ticks follow the animation frames (one in each, its
+    // picture put at once), while a page with no screen shows nothing.
     project1_sleep: 'the pacer never sleeps in a browser',
 };
 
