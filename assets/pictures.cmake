@@ -22,8 +22,9 @@ if(CMAKE_CROSSCOMPILING)
     set_target_properties(project1_dibstore PROPERTIES SUFFIX ".js")
     set(dibstore_run ${CMAKE_CROSSCOMPILING_EMULATOR} ${dibstore_run})
   else()
-    # Wine with a prefix of the build's own (made by the first run: the seven pictures took 6 s with it, 1.5 s without),
-    # quiet, and without the offers to install Mono and Gecko.
+    # Wine with a prefix of the build's own, made by the first run (the
+    # pictures took 6 s so, 1.5 s once it is there), quiet, and without the
+    # offers to install Mono and Gecko.
     set(dibstore_run ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-build WINEDEBUG=-all
                      "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d" ${CMAKE_CROSSCOMPILING_EMULATOR}
                      ${dibstore_run})
