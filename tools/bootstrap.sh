@@ -51,7 +51,8 @@ web_tools=(emscripten dpkg-dev debian-keyring gpgv xz-utils libfreetype-dev)
 web_test_tools=(chromium chromium-driver)
 case "$mode" in
 package) packages+=("${package_tools[@]}") ;;
-windows) packages+=("${windows_tools[@]}") ;;
+# The Windows build runs its picture converter under Wine, as it builds.
+windows) packages+=("${windows_tools[@]}" wine64 wine) ;;
 web) packages+=("${web_tools[@]}") ;;
 test | quick)
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
