@@ -50,6 +50,7 @@ struct SdlPlatform::Services {
     {
         Window.OnSurfacesLost = [this] { Display.MarkLost(); };
         Window.OnScreenStale = [this] { Display.RepaintWhole(); };
+        Window.ConnectionFailure = [this] { return Display.ConnectionFailure(); };
     }
     SdlClock Clock;
     SdlWindow Window;
@@ -60,7 +61,7 @@ struct SdlPlatform::Services {
     SdlText Text;
 };
 
-SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystick)
+SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystick, RendererProbe testProbe)
 {
 #if defined(__EMSCRIPTEN__)
     // The page wakes the loop's waits, which yield to the browser; SDL itself
@@ -125,7 +126,15 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
     const auto probe = [](std::string_view gl) { return ProbeGl(gl); };
     const bool surfaceNeedsGl = !windowless && std::strcmp(driver, "x11") != 0;
 #endif
-    const PresenterChoice choice = ChoosePresenter(renderHint ? renderHint : "", driver, probe);
+#ifdef PROJECT1_WAYLAND_BUFFERS
+    constexpr auto waylandBuffers = present::WaylandBuffers::Built;
+#else
+    constexpr auto waylandBuffers = present::WaylandBuffers::NotBuilt;
+#endif
+    const PresenterChoice choice =
+        testProbe ? ChoosePresenter(renderHint ? renderHint : "", driver, testProbe, waylandBuffers)
+                  : ChoosePresenter(renderHint ? renderHint : "", driver, probe, waylandBuffers);
+    choice_ = choice;
     services_ =
         std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
     const bool gpuOnGl = choice.Kind == PresenterKind::Gpu && IsGlDriver(choice.Driver);
