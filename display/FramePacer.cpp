@@ -72,6 +72,7 @@ void FramePacer::Wait(const platform::RefreshFacts& refresh)
             refresh = aimedUs_ + gridPeriodUs_;
         }
         aimedUs_ = refresh;
+        started_ = true;
         return;
     }
     if (presentWay_ != Way::OwnGrid)
@@ -130,7 +131,10 @@ void FramePacer::Shown()
 std::uint64_t FramePacer::NextTickDueUs(const platform::RefreshFacts& refresh)
 {
     Follow(refresh);
-    dueUs_ = DueUs();
+    const std::uint64_t now = clock_.Microseconds();
+    const bool resumed = askedUs_ != 0 && now > askedUs_ + PauseUs;
+    askedUs_ = now;
+    dueUs_ = resumed ? 0 : DueUs();
     return dueUs_;
 }
 
@@ -152,7 +156,10 @@ std::uint64_t FramePacer::DueUs()
         const std::uint64_t lead = margin_.Us() + vsync_.PresentCostUs();
         return lead >= vsync_.PeriodUs() ? 0 : TickStartFor(refresh, lead);
     }
-    case Way::Timed: return TickStartFor(TimedTarget(clock_.Microseconds()), margin_.Us());
+    case Way::Timed:
+        if (!started_)
+            return 0;
+        return TickStartFor(TimedTarget(clock_.Microseconds()), margin_.Us());
     case Way::OwnGrid: break;
     }
     if (!started_)
