@@ -125,7 +125,11 @@ void FramePacer::Shown()
     const std::uint64_t before = presentUs_ - waitedUs_;
     const bool returnsAtOnce = presentWay_ == Way::OwnGrid || presentWay_ == Way::Timed;
     const std::uint64_t end = returnsAtOnce ? now - waitedUs_ : before;
-    margin_.Record(end > tickStartUs_ ? end - tickStartUs_ : 0);
+    const std::uint64_t cost = end > tickStartUs_ ? end - tickStartUs_ : 0;
+    // A tick that stalled (the machine stopped the program for a while)
+    // says nothing of what ticks cost.
+    if (cost <= PauseUs)
+        margin_.Record(cost);
 }
 
 std::uint64_t FramePacer::NextTickDueUs(const platform::RefreshFacts& refresh)

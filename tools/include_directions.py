@@ -20,7 +20,7 @@ ALLOWED = {
     "sim": [],
     "assets": [],
     "platform": [],
-    "platform/fake": ["platform"],
+    "platform/fake": ["platform", "platform/present"],
     "platform/present": [],
     "platform/sdl": ["platform", "platform/present", "assets"],
     # The benchmarks' yardsticks: SDL's own ways beside the program's display.
