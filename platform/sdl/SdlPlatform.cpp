@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include "platform/sdl/windows/Direct3DProbe.h"
 #endif
+#include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlClock.h"
 #include "platform/sdl/SdlDisplay.h"
@@ -80,7 +81,11 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
 #endif
     SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
     SDL_ClearError();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Whether there is a display, the program says itself.
+    SetWaylandLog(WaylandLog::Hold);
+    const int started = SDL_Init(SDL_INIT_VIDEO);
+    SetWaylandLog(WaylandLog::Pass);
+    if (started != 0) {
         error_ = SdlFailure("cannot start the display");
         return;
     }
