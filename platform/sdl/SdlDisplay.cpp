@@ -182,10 +182,11 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
     if (kind == PresenterKind::Cpu && video && std::string_view(video) == "wayland") {
         auto buffers = std::make_unique<WaylandPresenter>(RefuseWaylandStep);
         buffers->BeforePresent = made->BeforePresent;
+        // Where they cannot be made, for whatever cause (no wl_shm, a request
+        // the library refused), the texture shows the same picture; a
+        // connection that has failed fails under SDL's own requests too, and
+        // SDL ends the run for it.
         ready = buffers->Make(window, screenWidth_, screenHeight_);
-        // A connection that fails under our buffers would fail under SDL's too.
-        if (!ready && !buffers->Failure().empty())
-            return ConnectionLost(buffers->Failure());
         if (ready)
             made = std::move(buffers);
         SDL_ClearError();

@@ -28,6 +28,20 @@ target_link_libraries(test_sdl_x11 PRIVATE project1_app
 target_compile_definitions(test_sdl_x11 PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project1>")
 gtest_discover_tests(test_sdl_x11 DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS e2e)
 
+# The program in-process under sway on our own Wayland buffers: the choice
+# with a real GPU reported, and the Wayland requests made to fail (the tests
+# start sway with the harness, as its unprivileged user).
+get_property(wayland_buffers GLOBAL PROPERTY PROJECT1_WAYLAND_BUFFERS)
+if(wayland_buffers)
+  file(GLOB sdl_wayland_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/sdl/tests/wayland/*.cpp)
+  add_executable(test_sdl_wayland ${sdl_wayland_sources} ${CMAKE_CURRENT_LIST_DIR}/Harness.cpp)
+  target_include_directories(test_sdl_wayland PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(test_sdl_wayland PRIVATE project1_app project1_platform_sdl project1_sdl2 project1_xsession
+                                                 GTest::gtest GTest::gtest_main)
+  target_compile_definitions(test_sdl_wayland PRIVATE PROJECT1_PATH="$<TARGET_FILE:Project1>")
+  gtest_discover_tests(test_sdl_wayland DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS e2e)
+endif()
+
 # The Windows program under Wine on Xvfb: built here, where X is, and run by
 # the Windows build's CTest (tests/windows), which names the program.
 file(GLOB wine_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/wine/*.cpp)

@@ -22,9 +22,11 @@
 // queue through a pause) is skipped; the callbacks' times are given up only
 // when several fresh ones in a row name no moment of our clock.
 //
-// A Wayland request that gives no object, or a connection that has failed,
-// ends the presenter's use of the connection: Show returns Lost and Failure
-// says why, which the display hands on as the end of the run.
+// A Wayland request that gives no object (the library's answer when it is
+// out of memory or has failed the connection), or a connection that has
+// failed under a show, ends the presenter's use of the connection: Show
+// returns Lost and Failure says why, which the display hands on as the end
+// of the run. While it is made, such a failure only makes Make fail.
 //
 // Made by SdlDisplay in the CPU presenter's place on SDL's wayland video
 // driver; where it cannot be made (no wl_shm, not a Wayland window), the CPU
