@@ -14,8 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <list>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/present/BufferFrames.h"
@@ -125,9 +125,11 @@ struct WaylandPresenter::Connection {
         return false;
     }
     bool Broken() const { return !Failure.empty(); }
-    // The connection itself has failed: its own error.
+    // The connection itself has failed: its own error. Nothing more is sent on it.
+    bool Dead = false;
     bool ConnectionFailed()
     {
+        Dead = true;
         const int error = wl_display_get_error(Display);
         return Fail(std::string("the Wayland connection failed: ") + std::strerror(error ? error : EPIPE));
     }
@@ -247,7 +249,7 @@ struct WaylandPresenter::Connection {
     // Frees a buffer's memory (and, while the connection lives, its handle).
     void Free(Buffer& buffer)
     {
-        if (buffer.Handle && !Broken())
+        if (buffer.Handle && !Dead)
             wl_buffer_destroy(buffer.Handle);
         buffer.Handle = nullptr;
         if (buffer.Surface)
@@ -298,8 +300,8 @@ struct WaylandPresenter::Connection {
     void Destroy()
     {
         // After SDL has closed the connection the proxies are gone with it;
-        // after a failure, requests are no longer sent.
-        const bool gone = Broken() || (Display && SDL_WasInit(SDL_INIT_VIDEO) == 0);
+        // on a failed connection, requests are no longer sent.
+        const bool gone = Dead || (Display && SDL_WasInit(SDL_INIT_VIDEO) == 0);
         if (!gone) {
             for (Callback& c : Callbacks)
                 wl_callback_destroy(c.Handle);
@@ -568,7 +570,7 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
         BeforePresent({nullptr, buffer.Surface, &written, w, h});
     if (plan.WaitForCallbacks && !wl.Callbacks.empty()) {
         wl.PumpUntil([&wl] { return wl.Callbacks.empty(); }, CompositorTiming::FrameWaitMs);
-        if (!wl.Broken())
+        if (!wl.Dead)
             for (Connection::Callback& c : wl.Callbacks)
                 wl_callback_destroy(c.Handle);
         wl.Callbacks.clear();
