@@ -4,19 +4,24 @@
 # the first minute and at the end, and the surface's commits over the whole
 # run from WAYLAND_DEBUG=client, minute by minute (an interval over 25 ms is a
 # missed refresh, one under 8 ms a second picture in a refresh).
-#   bench/sway/longrun.sh [--keys TOOL] WIDTHxHEIGHT MINUTES -- PROGRAM [ARGS...]
+#   bench/sway/longrun.sh [--keys TOOL [--hold KEY]] WIDTHxHEIGHT MINUTES -- PROGRAM [ARGS...]
 # PROGRAM may start with VAR=value words (SDL_RENDER_DRIVER=opengl). With
-# --keys (build-test/bench/latency/project1_wayland_latency) Right is held
-# for the whole run, so that the tank turns and every picture is new.
+# --keys (build-test/bench/latency/project1_wayland_latency) a key is held
+# for the whole run: Right unless --hold names another (left, up, down), so
+# that the tank turns and every picture is new.
 # Fails (status 1) when the memory at the end is more than 1 MB above that
 # after the first minute, or a minute's commits are not one per refresh
 # (more than 1 in 50 missed or doubled). A benchmark, not a test of the
 # fast suite: it takes MINUTES.
 # sway will not run as root: as root the run uses the user project1-test.
 set -euo pipefail
-keys=""
+keys="" key=right
 if [ "${1:-}" = "--keys" ]; then
     keys=$2
+    shift 2
+fi
+if [ "${1:-}" = "--hold" ]; then
+    key=$2
     shift 2
 fi
 size=$1 minutes=$2
@@ -53,7 +58,7 @@ if [ -n "$keys" ]; then
     # The keyboard comes first (see project1_wayland_latency), its key 2 s later.
     cp "$keys" "$runtime/keys"
     [ "$(id -u)" -eq 0 ] && chown "$user": "$runtime/keys"
-    "${client[@]}" "${as[@]}" "$runtime/keys" 2000 hold right "$((seconds + 5))" &
+    "${client[@]}" "${as[@]}" "$runtime/keys" 2000 hold "$key" "$((seconds + 5))" &
     pids+=($!)
     sleep 0.5
 fi
@@ -61,15 +66,18 @@ fi
 pid=$!
 pids+=("$pid")
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
-sleep 60
-first=$(rss)
-sleep $((seconds - 60))
-last=$(rss)
+memory=()
+for _ in $(seq "$minutes"); do
+    sleep 60
+    memory+=("$(rss)")
+done
+first=${memory[0]}
+last=${memory[-1]}
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
 
-echo "sway headless $size, ${minutes} min: ${vars[*]:-} $(basename "$program")${keys:+, Right held}"
-echo "resident memory: ${first} kB after 1 min, ${last} kB at the end ($((last - first)) kB)"
+echo "sway headless $size, ${minutes} min: ${vars[*]:-} $(basename "$program")${keys:+, $key held}"
+echo "resident memory: ${first} kB after 1 min, ${last} kB at the end ($((last - first)) kB); minute by minute: ${memory[*]}"
 # "[  2571228.966]  -> wl_surface@28.commit()": the busiest surface, minute by minute.
 grep -o '^\[ *[0-9.]*\] *-> wl_surface@[0-9]*\.commit()' "$runtime/log" |
     sed 's/^\[ *\([0-9.]*\)\] *-> wl_surface@\([0-9]*\).*/\1 \2/' >"$runtime/commits"

@@ -90,6 +90,7 @@ struct WaylandPresenter::Connection {
     clockid_t Clock = CLOCK_MONOTONIC;
     std::uint64_t LastNowNs = 0;
     bool DamageBuffer = false; // wl_surface 4: damage in the buffer's pixels
+    bool ShmOffered = false;
 
     std::vector<std::unique_ptr<Buffer>> Buffers;
     StaleAreas Stale;
@@ -416,7 +417,8 @@ bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
     wl->ScreenHeight = height;
     wl->Display = info.info.wl.display;
     wl->Surface = info.info.wl.surface;
-    // Whatever fails from here on is the connection's failure: said, and the end of the run.
+    // What fails from here on is kept as the cause (Failure); the display
+    // then shows the picture through the texture.
     const auto failed = [this, &wl] {
         failure_ = wl->Failure;
         return false;
@@ -444,9 +446,10 @@ bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
     static const wl_registry_listener globals = {
         [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
             auto* wl = static_cast<Connection*>(data);
-            if (std::strcmp(interface, wl_shm_interface.name) == 0 && !wl->Shm)
+            if (std::strcmp(interface, wl_shm_interface.name) == 0 && !wl->Shm) {
                 wl->Shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-            else if (std::strcmp(interface, wp_presentation_interface.name) == 0 && !wl->Presentation)
+                wl->ShmOffered = true;
+            } else if (std::strcmp(interface, wp_presentation_interface.name) == 0 && !wl->Presentation)
                 wl->Presentation = static_cast<wp_presentation*>(
                     wl_registry_bind(registry, name, &wp_presentation_interface, 1));
         },
@@ -463,8 +466,11 @@ bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
         return failed();
     }
     if (!wl->Shm) {
-        SDL_SetError("the compositor offers no shared-memory buffers (wl_shm)");
-        return false;
+        if (wl->ShmOffered)
+            wl->Refusal("no binding of the compositor's shared-memory buffers (wl_shm)");
+        else
+            SDL_SetError("the compositor offers no shared-memory buffers (wl_shm)");
+        return failed();
     }
     if (wl->Presentation) {
         static const wp_presentation_listener clock = {
