@@ -80,6 +80,7 @@ void FramePacer::Wait(const platform::RefreshFacts& refresh)
             refresh = aimedUs_ + gridPeriodUs_;
         }
         aimedUs_ = refresh;
+        started_ = true;
         return;
     }
     // Frames: the tick runs in the refresh it is drawn for, once, so its
@@ -135,13 +136,20 @@ void FramePacer::Shown()
     const bool returnsAtOnce =
         presentWay_ == Way::OwnGrid || presentWay_ == Way::Timed || presentWay_ == Way::Frames;
     const std::uint64_t end = returnsAtOnce ? now - waitedUs_ : before;
-    margin_.Record(end > tickStartUs_ ? end - tickStartUs_ : 0);
+    const std::uint64_t cost = end > tickStartUs_ ? end - tickStartUs_ : 0;
+    // A tick that stalled (the machine stopped the program for a while)
+    // says nothing of what ticks cost.
+    if (cost <= PauseUs)
+        margin_.Record(cost);
 }
 
 std::uint64_t FramePacer::NextTickDueUs(const platform::RefreshFacts& refresh)
 {
     Follow(refresh);
-    dueUs_ = DueUs();
+    const std::uint64_t now = clock_.Microseconds();
+    const bool resumed = askedUs_ != 0 && now > askedUs_ + PauseUs;
+    askedUs_ = now;
+    dueUs_ = resumed && Current() != Way::Frames ? 0 : DueUs();
     return dueUs_;
 }
 
@@ -163,7 +171,10 @@ std::uint64_t FramePacer::DueUs()
         const std::uint64_t lead = margin_.Us() + vsync_.PresentCostUs();
         return lead >= vsync_.PeriodUs() ? 0 : TickStartFor(refresh, lead);
     }
-    case Way::Timed: return TickStartFor(TimedTarget(clock_.Microseconds()), margin_.Us());
+    case Way::Timed:
+        if (!started_)
+            return 0;
+        return TickStartFor(TimedTarget(clock_.Microseconds()), margin_.Us());
     case Way::Frames: return frame_ != tickedFrame_ ? 0 : IFrameSchedule::AtNextRefresh;
     case Way::OwnGrid: break;
     }

@@ -21,6 +21,13 @@
 // refresh begins (RefreshTie::Frames: a browser's animation frames), one tick
 // is due in each refresh as soon as it has begun, and never between: until
 // then the frame clock waits for the refresh or an event, and nothing sleeps.
+//
+// The first tick on a new grid, and the first after a pause in the ticks
+// (the program active again after another was, a failure's box closed), is
+// due at once on every tie but Frames: the program resumes at once, and the
+// pictures after it are aimed at the grid again. Where the ticks come with
+// the refreshes, the first refresh that begins is the soonest a picture can
+// be shown, so the first tick waits for it.
 
 #include <cstdint>
 
@@ -33,6 +40,10 @@ namespace display {
 // How far past the refresh the tick that measures a present's own cost
 // begins: more than the frame clock's waits fall short.
 inline constexpr std::uint64_t ProbeLateUs = 1000;
+// A gap this long between two questions about the next tick is a pause in
+// the ticks: the frame clock asks at least every tenth of a second while it
+// runs.
+inline constexpr std::uint64_t PauseUs = 250'000;
 
 // The first boundary of the grid originUs + k * 1e6 / rateHz (k = 1, 2, ...)
 // that lies after nowUs. Each boundary is worked out from the origin, so no
@@ -89,7 +100,8 @@ private:
     std::uint32_t path_ = 0;
     int rateHz_ = DefaultRefreshRate;
     VsyncDetector vsync_;
-    // The own grid, where the pacer sleeps.
+    // The own grid, where the pacer sleeps, is laid (Timed: a picture was
+    // handed over on the device's grid).
     bool started_ = false;
     std::uint64_t originUs_ = 0;
     // The tick now being drawn: when it began, when its present came, how
@@ -100,7 +112,8 @@ private:
     std::uint64_t presentUs_ = 0; // when the present reached Wait
     Way presentWay_ = Way::OwnGrid;
     bool presenting_ = false;
-    std::uint64_t dueUs_ = 0; // the last due time given, 0 for none
+    std::uint64_t dueUs_ = 0;   // the last due time given, 0 for none
+    std::uint64_t askedUs_ = 0; // when the next tick was last asked about, 0 for never
     // Timed: the device's grid as last told (one of its refreshes, and the
     // period) and the refresh the last picture was handed over for (0: none).
     std::uint64_t gridUs_ = 0;

@@ -17,7 +17,7 @@ constexpr std::uint64_t TickStartFor(std::uint64_t boundaryUs, std::uint64_t mar
 }
 
 // How long before the refresh a tick starts: a high percentile of what the
-// last second's ticks cost, plus an allowance for a late wake-up, within
+// last Window ticks cost, plus an allowance for a late wake-up, within
 // bounds. A tick that costs more than the margin (it missed its refresh)
 // widens it at once; a run of quick ones narrows it by at most NarrowStepUs
 // per tick. Fed by the pacer after every shown tick.
@@ -27,7 +27,8 @@ public:
     static constexpr std::uint64_t MaxUs = 12000;
     static constexpr std::uint64_t AllowanceUs = 1000;
     static constexpr std::uint64_t NarrowStepUs = 250;
-    // Costs remembered: about one second of ticks at 60 Hz.
+    // Costs remembered: a second of ticks at 60 Hz, less at higher rates
+    // (under half a second at 144 Hz).
     static constexpr std::size_t Window = 64;
     // Until ticks have been measured, a margin on the safe side.
     static constexpr std::uint64_t InitialUs = 6000;

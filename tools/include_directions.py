@@ -27,7 +27,7 @@ ALLOWED = {
     "sim": [],
     "assets": [],
     "platform": [],
-    "platform/fake": ["platform"],
+    "platform/fake": ["platform", "platform/present"],
     "platform/present": [],
     "platform/sdl": ["platform", "platform/present", "assets"],
     "render": ["base", "platform"],

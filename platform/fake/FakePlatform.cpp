@@ -181,7 +181,9 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
         return false;
     }
     Picture picture{x, y, width, height, {}};
-    if (clock_ && RefreshPeriodUs > 0 && Tie == RefreshTie::Timed) {
+    if (clock_ && RefreshPeriodUs > 0 && FrameCallbacks) {
+        ShowOnCallbacks(picture);
+    } else if (clock_ && RefreshPeriodUs > 0 && Tie == RefreshTie::Timed) {
         picture.CalledUs = clock_->nowUs;
         clock_->nowUs += ShowWorkUs;
         picture.Refresh = (clock_->nowUs + RefreshPeriodUs - 1) / RefreshPeriodUs;
@@ -208,8 +210,74 @@ bool FakeDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width,
     return true;
 }
 
+void FakeDisplay::SetHidden(bool hidden)
+{
+    const std::uint64_t now = clock_ ? clock_->nowUs : 0;
+    if (hidden && !hidden_)
+        hiddenFromUs_ = now;
+    if (!hidden && hidden_)
+        shownAgainUs_ = now;
+    hidden_ = hidden;
+}
+
+std::uint64_t FakeDisplay::CallbackFrameUs(std::uint64_t askedUs) const
+{
+    std::uint64_t frame = (askedUs / RefreshPeriodUs + 1) * RefreshPeriodUs;
+    if (hidden_ && frame >= hiddenFromUs_)
+        return 0;
+    // Owed while the window was hidden: at the first frame after it was shown.
+    if (frame >= hiddenFromUs_ && frame <= shownAgainUs_ && shownAgainUs_ > hiddenFromUs_)
+        frame = (shownAgainUs_ / RefreshPeriodUs + 1) * RefreshPeriodUs;
+    return frame;
+}
+
+void FakeDisplay::ReadCallbacks()
+{
+    const std::uint64_t now = clock_->nowUs;
+    while (!callbacks_.empty()) {
+        const std::uint64_t frame = CallbackFrameUs(callbacks_.front().AskedUs);
+        if (frame == 0 || frame > now)
+            break;
+        timing_.FrameDone(callbacks_.front().AskedUs * 1000, callbacks_.front().ExpectedNs,
+                          static_cast<std::uint32_t>(frame / 1000), now * 1000);
+        callbacks_.pop_front();
+    }
+}
+
+void FakeDisplay::ShowOnCallbacks(Picture& picture)
+{
+    picture.CalledUs = clock_->nowUs;
+    ReadCallbacks();
+    // The picture is written into a buffer first, then handed over.
+    clock_->nowUs += ShowWorkUs;
+    const present::CompositorTiming::Plan plan = timing_.PlanShow(clock_->nowUs * 1000, false);
+    picture.Timed = !plan.WaitForCallbacks;
+    if (plan.WaitForCallbacks && !callbacks_.empty()) {
+        const std::uint64_t until =
+            clock_->nowUs + static_cast<std::uint64_t>(present::CompositorTiming::FrameWaitMs) * 1000;
+        const std::uint64_t frame = CallbackFrameUs(callbacks_.front().AskedUs);
+        clock_->nowUs = frame == 0 || frame > until ? until : std::max(clock_->nowUs, frame);
+        ReadCallbacks();
+        callbacks_.clear(); // given up, as the presenter destroys them
+    }
+    picture.Refresh = clock_->nowUs / RefreshPeriodUs + 1;
+    picture.ReturnedUs = clock_->nowUs;
+    if (plan.AskCallback)
+        callbacks_.push_back({clock_->nowUs, plan.CallbackExpectedNs});
+}
+
 RefreshFacts FakeDisplay::Refresh()
 {
+    if (clock_ && RefreshPeriodUs > 0 && FrameCallbacks) {
+        ReadCallbacks();
+        const std::uint64_t nowNs = clock_->nowUs * 1000;
+        RefreshFacts facts{timing_.Timed(nowNs) ? RefreshTie::Timed : RefreshTie::MayWait, RateHz, Path};
+        if (facts.Tie == RefreshTie::Timed) {
+            facts.PeriodUs = timing_.PeriodNs() / 1000;
+            facts.NextRefreshInUs = timing_.ToDeadlineNs(nowNs) / 1000;
+        }
+        return facts;
+    }
     RefreshFacts facts{Tie, RateHz, Path};
     if (Tie == RefreshTie::Timed && clock_ && RefreshPeriodUs > 0) {
         facts.PeriodUs = RefreshPeriodUs;

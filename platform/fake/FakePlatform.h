@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/present/CompositorTiming.h"
 
 namespace platform::fake {
 
@@ -119,6 +120,18 @@ private:
 // begin where the window's waits see them begin (FakeWindow::RefreshPeriodUs),
 // a picture goes into the refresh that has begun last, and Refresh() counts
 // the refreshes begun. Without a clock or a period, shows return at once.
+//
+// With FrameCallbacks (and a period) it is a compositor that sends only frame
+// callbacks, as sway's headless backend does, and the display keeps to its
+// frames as the Wayland presenter does, by the same rules
+// (present::CompositorTiming): each picture goes out at the compositor's
+// first frame after it is handed over, and its callback comes then, carrying
+// that frame's time in milliseconds; the callbacks that have come are read
+// only when the display is asked (Refresh, ShowPicture), so one that comes
+// while nobody asks is read late. A show that is not timed first waits for
+// the callback of the one before, at most CompositorTiming::FrameWaitMs.
+// While hidden (SetHidden) no callback comes; those owed come at the first
+// frame after the window is shown again.
 class FakeDisplay : public IDisplayDevice {
 public:
     explicit FakeDisplay(FakeClock* clock = nullptr, const FakeWindow* window = nullptr)
@@ -156,8 +169,13 @@ public:
     std::uint32_t Path = 0;
     // The refresh a show waits for; 0: shows return at once.
     std::uint64_t RefreshPeriodUs = 0;
-    // What a show costs after its wait (a software GL's drawing and copy).
+    // What a show costs after its wait (a software GL's drawing and copy; for
+    // the frame callbacks' compositor, writing the buffer before it is handed over).
     std::uint64_t ShowWorkUs = 0;
+    bool FrameCallbacks = false;
+    void SetHidden(bool hidden);
+    bool Hidden() const { return hidden_; }
+    const present::CompositorTiming& CallbackTiming() const { return timing_; }
     int Ppi = 96;
     bool Lost = false;
 
@@ -175,6 +193,9 @@ public:
         // RefreshesBegun).
         std::uint64_t CalledUs = 0, ReturnedUs = 0;
         std::uint64_t Refresh = 0;
+        // Frame callbacks: handed over on the grid the callbacks lay, without
+        // waiting for the one before.
+        bool Timed = false;
     };
     std::vector<Picture> Shown;
     // Called after each picture shown (a test reads the clock, or moves it on
@@ -190,6 +211,21 @@ private:
     std::string lastFailure_;
     // The refresh at which the last picture goes out.
     std::uint64_t goesOutUs_ = 0;
+
+    // The frame callbacks' compositor.
+    struct Callback {
+        std::uint64_t AskedUs, ExpectedNs;
+    };
+    // The compositor's frame at which the callback asked at askedUs comes
+    // (its first frame after the commit that the window is shown at); 0:
+    // not yet known (hidden).
+    std::uint64_t CallbackFrameUs(std::uint64_t askedUs) const;
+    void ReadCallbacks();
+    void ShowOnCallbacks(Picture& picture);
+    present::CompositorTiming timing_;
+    std::deque<Callback> callbacks_;
+    bool hidden_ = false;
+    std::uint64_t hiddenFromUs_ = 0, shownAgainUs_ = 0;
 };
 
 class FakeKeyboard : public IKeyboard {

@@ -1,11 +1,10 @@
 #pragma once
 // What a presenter with several buffers of its own must know to bring one up
-// to date, and when a compositor's screen takes its next picture. Plain code,
-// driven by WaylandPresenter on every show and every question about the
-// refresh; its tests need no window system.
+// to date. Plain code, driven by WaylandPresenter on every show; its tests
+// need no window system. When the compositor's screen takes its next picture
+// is CompositorTiming's.
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <vector>
 
 #include "platform/present/PixelRect.h"
@@ -46,29 +45,5 @@ private:
     };
     std::vector<Debt> owed_;
 };
-
-// When a picture handed over now still reaches the screen, from the
-// compositor's last presentation time and its refresh period (nanoseconds,
-// on the compositor's clock): the time left until the next refresh, less
-// latchNs (how long before the presentation time the compositor takes the
-// pictures it shows), never negative.
-std::uint64_t NanosecondsToDeadline(std::uint64_t presentedNs, std::uint64_t refreshNs, std::uint64_t nowNs,
-                                    std::uint64_t latchNs);
-
-// The presentation time at which a picture handed over at commitNs is
-// expected, on the same grid.
-std::uint64_t ExpectedPresentation(std::uint64_t presentedNs, std::uint64_t refreshNs, std::uint64_t commitNs,
-                                   std::uint64_t latchNs);
-
-// A frame callback's time (the low 32 bits of the compositor's milliseconds
-// on its monotonic clock) on our clock of the same kind at nowNs: the start
-// of the millisecond it names. Nothing when it does not read as a moment of
-// the last second (another clock).
-std::optional<std::uint64_t> FrameTimeOnOurClock(std::uint64_t nowNs, std::uint32_t timeMs);
-
-// The refresh period the frame times (oldest first, on our clock) say: the
-// typical interval, then the whole span over the frames it holds, a missed
-// frame counting as two. 0 with fewer than three times.
-std::uint64_t PeriodFromFrameTimes(const std::vector<std::uint64_t>& timesNs);
 
 } // namespace platform::present

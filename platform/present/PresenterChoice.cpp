@@ -58,7 +58,8 @@ bool IsGlDriver(std::string_view driver)
 
 PresenterChoice ChoosePresenter(
     std::string_view renderDriverHint, std::string_view videoDriver,
-    const std::function<std::optional<RendererStrings>(std::string_view driver)>& probe)
+    const std::function<std::optional<RendererStrings>(std::string_view driver)>& probe,
+    WaylandBuffers waylandBuffers)
 {
     if (SameText(renderDriverHint, "software"))
         return {PresenterKind::Cpu, {}};
@@ -66,6 +67,8 @@ PresenterChoice ChoosePresenter(
         if (SameText(renderDriverHint, driver))
             return {PresenterKind::Gpu, std::string(driver)};
     if (IsScreenlessDriver(videoDriver))
+        return {PresenterKind::Cpu, {}};
+    if (SameText(videoDriver, "wayland") && waylandBuffers == WaylandBuffers::Built)
         return {PresenterKind::Cpu, {}};
     if (!probe)
         return {PresenterKind::Cpu, {}};

@@ -62,16 +62,29 @@ bool IsScreenlessDriver(std::string_view videoDriver);
 // made for GL and its swap interval says whether presents wait.
 bool IsGlDriver(std::string_view driver);
 
+// Whether this build has the CPU presenter's own Wayland buffers
+// (WaylandPresenter); without them the CPU presenter on Wayland draws into a
+// texture that SDL's GL swap shows.
+enum class WaylandBuffers { Built, NotBuilt };
+
 // The choice, in this order:
 // 1. renderDriverHint (SDL_RENDER_DRIVER) "software" gives the CPU presenter,
 //    one of GpuDrivers the GPU presenter on that driver (any case);
 // 2. the dummy and offscreen video drivers take the CPU presenter;
-// 3. otherwise the first of GpuDrivers that probe can start decides: a software
+// 3. on Wayland, with our own buffers built, the CPU presenter, GPU or not:
+//    SDL 2.26's GL swap there waits for the frame callback before it swaps,
+//    so every GL path shows a picture a whole refresh later than our own
+//    buffers handed over just before the refresh (key to screen under sway,
+//    800x600: 16.7 ms against 34.0 ms for the GPU presenter), and a
+//    compositor with a GPU uploads only the damaged rectangles we send;
+// 4. otherwise the first of GpuDrivers that probe can start decides: a software
 //    rasteriser takes the CPU presenter (it is slower there than our own
 //    scaling), anything else the GPU presenter. No GL at all: CPU.
-// probe returns nothing when that driver cannot be started.
+// probe returns nothing when that driver cannot be started; it is not asked
+// where the choice is made before step 4.
 PresenterChoice ChoosePresenter(
     std::string_view renderDriverHint, std::string_view videoDriver,
-    const std::function<std::optional<RendererStrings>(std::string_view driver)>& probe);
+    const std::function<std::optional<RendererStrings>(std::string_view driver)>& probe,
+    WaylandBuffers waylandBuffers = WaylandBuffers::NotBuilt);
 
 } // namespace platform::present

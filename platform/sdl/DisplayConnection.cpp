@@ -6,6 +6,8 @@
 #if defined(SDL_VIDEO_DRIVER_WAYLAND) && defined(__linux__)
 #include <dlfcn.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #endif
 
@@ -32,6 +34,35 @@ std::string DisplayConnectionFailure(SDL_Window* window)
 #else
     (void)window;
     return {};
+#endif
+}
+
+#if defined(SDL_VIDEO_DRIVER_WAYLAND) && defined(__linux__)
+namespace {
+bool heldBack = false;
+void WaylandLogHandler(const char* format, va_list args)
+{
+    if (!heldBack)
+        std::vfprintf(stderr, format, args);
+}
+} // namespace
+#endif
+
+void SetWaylandLog(WaylandLog log)
+{
+#if defined(SDL_VIDEO_DRIVER_WAYLAND) && defined(__linux__)
+    heldBack = log == WaylandLog::Hold;
+    // Loaded now and kept: SDL loads the same library by the same name, and
+    // the handler lives as long as the library does.
+    static void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!library)
+        return;
+    using SetHandler = void (*)(void (*)(const char*, va_list));
+    static const auto set = reinterpret_cast<SetHandler>(dlsym(library, "wl_log_set_handler_client"));
+    if (set)
+        set(WaylandLogHandler);
+#else
+    (void)log;
 #endif
 }
 

@@ -15,6 +15,15 @@ namespace platform::sdl {
 // the window system gives no way to tell.
 std::string DisplayConnectionFailure(SDL_Window* window);
 
+// The Wayland client library writes its own complaints to standard error;
+// while SDL looks for a display it would say "error: XDG_RUNTIME_DIR is
+// invalid or not set in the environment." on a machine without any, before
+// the program's own line. SdlPlatform holds them back (Hold) while SDL
+// starts and lets them through (Pass) once it has: a lost connection is
+// said by the program itself anyway. Nothing where the library is absent.
+enum class WaylandLog { Hold, Pass };
+void SetWaylandLog(WaylandLog log);
+
 // The window system's own handle under window (an X11 window, a Wayland
 // surface, a Windows window); it changes when SDL makes the window again.
 // 0 when it cannot be told.

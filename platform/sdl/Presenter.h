@@ -35,7 +35,13 @@ enum class ShowResult {
     Shown,
     NotShown, // this frame failed; the next may work
     Broken,   // the presenter cannot go on (a resource could not be made)
+    Lost,     // the window system's connection cannot be used: the run ends
 };
+
+// The Wayland requests of our own buffers (WaylandPresenter) that a test may
+// have refused, as the library refuses them when it is out of memory or has
+// failed the connection, and the reading of the compositor's clock.
+enum class WaylandStep { Queue, Registry, ShmPool, Buffer, FrameCallback, Feedback, Clock };
 
 // The largest rectangle of the screen's aspect that fits the output, centred.
 SDL_Rect FitCentred(int screenWidth, int screenHeight, int outputWidth, int outputHeight);

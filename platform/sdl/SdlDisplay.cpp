@@ -180,8 +180,12 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
     // On Wayland our own buffers first; where they cannot be had, the texture.
     const char* video = SDL_GetCurrentVideoDriver();
     if (kind == PresenterKind::Cpu && video && std::string_view(video) == "wayland") {
-        auto buffers = std::make_unique<WaylandPresenter>();
+        auto buffers = std::make_unique<WaylandPresenter>(RefuseWaylandStep);
         buffers->BeforePresent = made->BeforePresent;
+        // Where they cannot be made, for whatever cause (no wl_shm, a request
+        // the library refused), the texture shows the same picture; a
+        // connection that has failed fails under SDL's own requests too, and
+        // SDL ends the run for it.
         ready = buffers->Make(window, screenWidth_, screenHeight_);
         if (ready)
             made = std::move(buffers);
@@ -265,12 +269,27 @@ bool SdlDisplay::Present(const std::uint16_t* pixels, int pitch)
         }
         result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch));
     }
+    if (result == ShowResult::Lost) {
+        RepaintWhole();
+        return ConnectionLost(SDL_GetError());
+    }
     // What failed may have left the screen half new: the next one goes whole.
     if (result != ShowResult::Shown) {
         RepaintWhole();
         return Fail(SdlFailure("the picture cannot be shown"));
     }
     return true;
+}
+
+bool SdlDisplay::ConnectionLost(const std::string& cause)
+{
+    if (connectionFailure_.empty()) {
+        connectionFailure_ = cause.empty() ? "the window system's connection failed" : cause;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return Fail(connectionFailure_);
 }
 
 bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)

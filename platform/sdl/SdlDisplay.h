@@ -79,14 +79,22 @@ public:
     const PresenterChoice& Choice() const { return choice_; }
     // For tests and the benchmark: which presenter is at work, where the
     // picture lands in the output's real pixels, a hook just before each
-    // present (to read the frame back), and a GPU step to refuse.
+    // present (to read the frame back), and a GPU or Wayland step to refuse.
     std::optional<PresenterKind> ActivePresenter() const;
     const Presenter* ActivePresenterObject() const { return presenter_.get(); }
     SDL_Rect PictureRect() const;
     std::function<void(const Frame&)> BeforePresent;
     std::function<bool(GpuStep)> RefuseGpuStep;
+    std::function<bool(WaylandStep)> RefuseWaylandStep;
+    // Why the window system's connection can no longer be used, as our own
+    // requests on it found (a Wayland request refused, or the connection
+    // failed under our buffers); empty while it is sound. When it is found,
+    // a quit is pushed, as SDL does when it finds the connection broken.
+    const std::string& ConnectionFailure() const { return connectionFailure_; }
 
 private:
+    // Our own requests found the connection unusable: the run ends.
+    bool ConnectionLost(const std::string& cause);
     SDL_Window* Window() const { return window_ ? window_() : nullptr; }
     int DisplayIndex() const;
     void DestroyScreen();
@@ -114,6 +122,7 @@ private:
     int screenHeight_ = 0;
     bool lost_ = false;
     std::string lastFailure_;
+    std::string connectionFailure_;
     // What the path to the screen was when last asked.
     std::uint32_t path_ = 0;
     // What the last PollRefresh read.

@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include "platform/sdl/windows/Direct3DProbe.h"
 #endif
+#include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlClock.h"
 #include "platform/sdl/SdlDisplay.h"
@@ -52,6 +53,7 @@ struct SdlPlatform::Services {
     {
         Window.OnSurfacesLost = [this] { Display.MarkLost(); };
         Window.OnScreenStale = [this] { Display.RepaintWhole(); };
+        Window.ConnectionFailure = [this] { return Display.ConnectionFailure(); };
     }
     SdlClock Clock;
     SdlWindow Window;
@@ -67,7 +69,7 @@ struct SdlPlatform::Services {
 #endif
 };
 
-SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystick)
+SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystick, RendererProbe testProbe)
 {
 #if defined(__EMSCRIPTEN__)
     // The page wakes the loop's waits, which yield to the browser; SDL itself
@@ -88,7 +90,11 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
 #endif
     SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
     SDL_ClearError();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Whether there is a display, the program says itself.
+    SetWaylandLog(WaylandLog::Hold);
+    const int started = SDL_Init(SDL_INIT_VIDEO);
+    SetWaylandLog(WaylandLog::Pass);
+    if (started != 0) {
         error_ = SdlFailure("cannot start the display");
         return;
     }
@@ -134,7 +140,15 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
     const auto probe = [](std::string_view gl) { return ProbeGl(gl); };
     const bool surfaceNeedsGl = !windowless && std::strcmp(driver, "x11") != 0;
 #endif
-    const PresenterChoice choice = ChoosePresenter(renderHint ? renderHint : "", driver, probe);
+#ifdef PROJECT1_WAYLAND_BUFFERS
+    constexpr auto waylandBuffers = present::WaylandBuffers::Built;
+#else
+    constexpr auto waylandBuffers = present::WaylandBuffers::NotBuilt;
+#endif
+    const PresenterChoice choice =
+        testProbe ? ChoosePresenter(renderHint ? renderHint : "", driver, testProbe, waylandBuffers)
+                  : ChoosePresenter(renderHint ? renderHint : "", driver, probe, waylandBuffers);
+    choice_ = choice;
     services_ =
         std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
     const bool gpuOnGl = choice.Kind == PresenterKind::Gpu && IsGlDriver(choice.Driver);

@@ -4,10 +4,14 @@
 // bundle to the application object; it shuts SDL down when destroyed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
+#include "platform/present/PresenterChoice.h"
 
 namespace platform::sdl {
 
@@ -15,13 +19,18 @@ class SdlPlatform {
 public:
     // How a subsystem of SDL is started: SDL_InitSubSystem, or a test's stand-in.
     using SubsystemStart = int (*)(std::uint32_t flags);
+    // What an accelerated render driver runs on (nothing: it cannot start);
+    // the platform's own probe, or a test's stand-in.
+    using RendererProbe = std::function<std::optional<present::RendererStrings>(std::string_view driver)>;
 
     // Starts SDL; the desktop will know the program as appName (window class,
     // app id). On failure Ok() is false and Error() says why. The joystick
     // is started on its own (startJoystick, when given, in place of SDL's):
     // when it cannot start, the program runs without one, and standard error
-    // gets one line with the cause.
-    explicit SdlPlatform(const std::string& appName = "Project1", SubsystemStart startJoystick = nullptr);
+    // gets one line with the cause. probe, when given, stands in for the
+    // renderer probe of the presenter choice.
+    explicit SdlPlatform(const std::string& appName = "Project1", SubsystemStart startJoystick = nullptr,
+                         RendererProbe probe = {});
     ~SdlPlatform();
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -32,11 +41,14 @@ public:
     // Why the display's connection was lost, when the program ended because
     // it was; empty otherwise. Asked by main once the program's course is run.
     std::string DisplayLost() const;
+    // The presenter chosen at start.
+    const present::PresenterChoice& Choice() const { return choice_; }
 
 private:
     struct Services;
     bool ok_ = false;
     std::string error_;
+    present::PresenterChoice choice_;
     std::unique_ptr<Services> services_;
 };
 

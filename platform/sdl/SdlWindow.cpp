@@ -190,6 +190,8 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
     switch (in.type) {
     case SDL_QUIT:
         // A compositor that went away reads as a quit; it is a failure.
+        if (displayLost_.empty() && ConnectionFailure)
+            displayLost_ = ConnectionFailure();
         if (displayLost_.empty())
             displayLost_ = DisplayConnectionFailure(window_);
         out = Event{EventKind::Quit};

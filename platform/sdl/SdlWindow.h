@@ -5,6 +5,7 @@
 // pulls its events; the form shows it and reads its focus.
 
 #include <functional>
+#include <string>
 
 #include "platform/Platform.h"
 
@@ -53,6 +54,9 @@ public:
     // Why the display's connection failed, when the quit came with it;
     // empty for an ordinary request to end.
     const std::string& DisplayLost() const { return displayLost_; }
+    // Asked first when the quit comes: what our own requests on the
+    // connection found (the display's ConnectionFailure); empty for nothing.
+    std::function<std::string()> ConnectionFailure;
 
 private:
     // In a browser, every event SDL's handlers queue ends the wait the

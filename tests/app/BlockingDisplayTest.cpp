@@ -4,7 +4,10 @@
 // The refresh comes at its own period, which the reported rate only
 // approximates (a compositor's 16.2 ms callbacks, a 59.94 Hz monitor, both
 // reported as 60 Hz). A timed display never waits but says when its next
-// refresh takes a picture (a compositor's presentation times).
+// refresh takes a picture (a compositor's presentation times). A display on
+// a compositor's frame callbacks keeps to them as the Wayland presenter does,
+// by its own rules: timed once the callbacks lay a grid, waiting for the one
+// before until then and while none come.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +26,8 @@ using State = display::VsyncDetector::State;
 struct Shown {
     std::uint64_t CalledUs, ReturnedUs, Refresh;
     std::uint64_t AtUs; // the clock after the show, with or without a refresh period
+    bool Timed;         // frame callbacks: handed over on their grid
+    std::size_t Ticks;  // the ticks begun by then
 };
 
 struct Case {
@@ -35,22 +40,27 @@ struct Case {
 struct BlockingRig : FormRig {
     std::vector<Shown> shown;
     std::vector<std::uint64_t> keysReadUs; // per tick
+    std::vector<int> waitsAtTick;          // per tick: the frame clock's timed waits before it
     std::uint64_t workUs;
     // A tick's work for the next tick only, when not 0.
     std::uint64_t onceUs = 0;
 
-    explicit BlockingRig(const Case& c, platform::RefreshTie pace = platform::RefreshTie::MayWait)
+    enum class Callbacks { No, Yes };
+    explicit BlockingRig(const Case& c, platform::RefreshTie pace = platform::RefreshTie::MayWait,
+                         Callbacks callbacks = Callbacks::No)
         : workUs(c.WorkUs)
     {
         fake.Clock.AutoAdvanceUs = 0;
         fake.Display.Tie = pace;
+        fake.Display.FrameCallbacks = callbacks == Callbacks::Yes;
         fake.Display.RateHz = c.ReportedHz;
         fake.Display.RefreshPeriodUs = c.PeriodUs;
         fake.Display.ShowWorkUs = c.ShowWorkUs;
         // Only when each picture was shown is kept, not its pixels.
         fake.Display.OnShow = [this] {
             const auto& p = fake.Display.Shown.back();
-            shown.push_back({p.CalledUs, p.ReturnedUs, p.Refresh, fake.Clock.nowUs});
+            shown.push_back(
+                {p.CalledUs, p.ReturnedUs, p.Refresh, fake.Clock.nowUs, p.Timed, keysReadUs.size()});
             fake.Display.Shown.clear();
         };
         Start();
@@ -58,6 +68,7 @@ struct BlockingRig : FormRig {
         onTimer = [this, usual = onTimer](TObject& sender, int lag) {
             // The keys are read as the tick begins; its work follows.
             keysReadUs.push_back(fake.Clock.nowUs);
+            waitsAtTick.push_back(fake.Window.TimedWaits);
             fake.Clock.nowUs += onceUs != 0 ? onceUs : workUs;
             onceUs = 0;
             usual(sender, lag);
@@ -142,7 +153,9 @@ TEST(BlockingDisplay, ADisplayThatStopsWaitingIsPacedByTheProgramWithinAFewFrame
         BlockingRig rig(c);
         rig.Tick(120);
         ASSERT_EQ(rig.Pacer().Vsync().Current(), State::Blocks);
-        // The compositor stops sending frame callbacks: shows return at once.
+        // The compositor stops sending frame callbacks and SDL's EGL swap
+        // skips a hidden window's swaps: shows return at once. (Our own
+        // buffers wait a tenth of a second instead: CallbackDisplay below.)
         rig.fake.Display.RefreshPeriodUs = 0;
         const std::size_t stopped = rig.shown.size();
         rig.Tick(8);
@@ -221,6 +234,148 @@ TEST(TimedDisplay, ASlowFrameCostsOneRefreshAndNoMore)
         CountSteps(rig.shown, before, missed, doubled);
         EXPECT_EQ(missed, 1);
         EXPECT_EQ(doubled, 0);
+    }
+}
+
+// On a compositor's frame callbacks (sway's headless backend sends nothing
+// else): the shows and their grid as the Wayland presenter keeps them.
+// clang-format off
+const Case CallbackCases[] = {
+    {60, 16'200, 500, 1'000}, {60, 16'667, 8'000, 2'000}, {144, 6'944, 1'500, 500},
+};
+// clang-format on
+
+// Whether picture k is on the grid: handed over without waiting, one
+// refresh after the one before, its keys read no more than marginUs before
+// the refresh's deadline (the compositor's latch before it), give or take
+// the callbacks' whole milliseconds and the clock's wait's grain.
+bool OnTheGrid(const BlockingRig& rig, std::size_t k, const Case& c, std::uint64_t marginUs)
+{
+    const Shown& s = rig.shown[k];
+    if (!s.Timed || k == 0 || s.Refresh != rig.shown[k - 1].Refresh + 1 || s.Ticks == 0)
+        return false;
+    const std::uint64_t keys = rig.keysReadUs[s.Ticks - 1];
+    const std::uint64_t ahead = s.Refresh * c.PeriodUs - keys;
+    const std::uint64_t latch = rig.fake.Display.CallbackTiming().LatchNs() / 1000;
+    return ahead >= c.WorkUs && ahead <= marginUs + latch + 2'000;
+}
+
+// How many pictures from `from` on come before every one after is on the grid.
+std::size_t PicturesUntilOnTheGrid(const BlockingRig& rig, std::size_t from, const Case& c,
+                                   std::uint64_t marginUs)
+{
+    std::size_t first = from;
+    for (std::size_t k = from; k < rig.shown.size(); ++k)
+        if (!OnTheGrid(rig, k, c, marginUs))
+            first = k + 1;
+    return first - from;
+}
+
+TEST(CallbackDisplay, OnceTheCallbacksLayAGridEachRefreshGetsOnePictureAimedAtIt)
+{
+    for (const Case& c : CallbackCases) {
+        SCOPED_TRACE(Named(c));
+        BlockingRig rig(c, platform::RefreshTie::MayWait, BlockingRig::Callbacks::Yes);
+        rig.Tick(static_cast<int>(2 * 1'000'000 / c.PeriodUs));
+        EXPECT_LE(PicturesUntilOnTheGrid(rig, 0, c, rig.Pacer().Margin().Us()), 20u)
+            << "the grid is laid by the first callbacks";
+        EXPECT_TRUE(rig.fake.Display.CallbackTiming().FrameTimed(rig.fake.Clock.nowUs * 1000));
+        EXPECT_NEAR(static_cast<double>(rig.fake.Display.CallbackTiming().PeriodNs()), c.PeriodUs * 1000.0,
+                    60'000.0);
+    }
+}
+
+// Whatever stops the pictures for a while, the first tick after the return
+// comes on the first idle pass (the frame clock does not wait for the
+// schedule first), and within five pictures they are on the grid again:
+// the frame callbacks that waited in the queue meanwhile are read late and
+// skipped, not taken as proof of another clock.
+TEST(CallbackDisplay, AfterAPauseTheFirstTickComesAtOnceAndThePicturesAreOnTheGridWithinFive)
+{
+    struct Pause {
+        const char* Name;
+        // Makes the pause happen within the next ticks.
+        void (*Make)(BlockingRig&);
+    };
+    const Pause pauses[] = {
+        // The machine stalls in a tick for 2 s: the callback of the picture
+        // before it is read 2 s after it came.
+        {"a tick stalled for 2 s", [](BlockingRig& rig) { rig.onceUs = 2'000'000; }},
+        // A failure's box open for 3 s (the canvas cannot draw on a lost
+        // back buffer; the repaint after the box restores it).
+        {"a failure box open for 3 s",
+         [](BlockingRig& rig) {
+             rig.fake.MessageBox.WhileOpen = [&rig] { rig.fake.Clock.nowUs += 3'000'000; };
+             rig.fake.Display.Lost = true;
+         }},
+        // Another program has the focus for 2 s: the frame clock pauses.
+        {"focus lost for 2 s and back",
+         [](BlockingRig& rig) {
+             rig.fake.Window.Push(platform::EventKind::FocusLost);
+             rig.fake.Window.Push(platform::EventKind::FocusGained, 2'000);
+         }},
+    };
+    for (const Case& c : CallbackCases) {
+        for (const Pause& pause : pauses) {
+            SCOPED_TRACE(Named(c) + ", " + pause.Name);
+            BlockingRig rig(c, platform::RefreshTie::MayWait, BlockingRig::Callbacks::Yes);
+            rig.Tick(120);
+            ASSERT_GE(rig.shown.size(), 10u);
+            ASSERT_TRUE(OnTheGrid(rig, rig.shown.size() - 1, c, rig.Pacer().Margin().Us()));
+            const std::uint64_t began = rig.fake.Clock.nowUs;
+            const std::size_t before = rig.shown.size();
+            pause.Make(rig);
+            rig.Tick(60);
+            const bool box = std::string(pause.Name).find("box") != std::string::npos;
+            EXPECT_EQ(rig.fake.MessageBox.Boxes.size(), box ? 1u : 0u);
+            // The first tick after the pause: the frame clock did not wait
+            // for the schedule since the tick before it began.
+            std::size_t k = 1;
+            while (k < rig.keysReadUs.size() && rig.keysReadUs[k] < began + 1'500'000)
+                ++k;
+            ASSERT_LT(k, rig.keysReadUs.size());
+            EXPECT_EQ(rig.waitsAtTick[k], rig.waitsAtTick[k - 1]) << "the first tick after the return waited";
+            // The pictures after it.
+            std::size_t back = before;
+            while (back < rig.shown.size() && rig.shown[back].AtUs < began + 1'500'000)
+                ++back;
+            ASSERT_LT(back, rig.shown.size());
+            EXPECT_LE(PicturesUntilOnTheGrid(rig, back, c, rig.Pacer().Margin().Us()), 5u);
+            EXPECT_FALSE(rig.fake.Display.CallbackTiming().FrameTimesGivenUp());
+        }
+    }
+}
+
+// A hidden window while the program stays active: the compositor sends no
+// frame callback, so each show waits its tenth of a second for the one
+// before and the program shows ten pictures a second, none of them on a
+// grid. Shown again, it is on the grid within five pictures.
+TEST(CallbackDisplay, AHiddenWindowShowsTenPicturesASecondAndIsOnTheGridSoonAfterItIsShownAgain)
+{
+    for (const Case& c : CallbackCases) {
+        SCOPED_TRACE(Named(c));
+        BlockingRig rig(c, platform::RefreshTie::MayWait, BlockingRig::Callbacks::Yes);
+        rig.Tick(120);
+        rig.fake.Display.SetHidden(true);
+        const std::uint64_t hidden = rig.fake.Clock.nowUs;
+        while (rig.fake.Clock.nowUs < hidden + 3'000'000 && !rig.app->Terminated())
+            rig.Tick();
+        // From half a second on: settled on the waits.
+        std::size_t pictures = 0;
+        for (const Shown& s : rig.shown) {
+            if (s.AtUs < hidden + 500'000)
+                continue;
+            ++pictures;
+            EXPECT_FALSE(s.Timed);
+            EXPECT_GE(s.ReturnedUs - s.CalledUs,
+                      static_cast<std::uint64_t>(platform::present::CompositorTiming::FrameWaitMs) * 1000);
+        }
+        EXPECT_GE(pictures, 22u);
+        EXPECT_LE(pictures, 26u) << "ten a second";
+        rig.fake.Display.SetHidden(false);
+        const std::size_t shownAgain = rig.shown.size();
+        rig.Tick(60);
+        EXPECT_LE(PicturesUntilOnTheGrid(rig, shownAgain, c, rig.Pacer().Margin().Us()), 5u);
     }
 }
 

@@ -316,25 +316,76 @@ TEST(FramePacer, TimedAimsEachPictureAtARefreshOfItsOwn)
     display::FramePacer pacer{clock};
     const std::uint64_t period = 16'200;
     clock.nowUs = 5 * period + 3'000;
-    // The tick is due a margin before the next refresh, and its show does not sleep.
+    // A new grid: the first tick is due at once, and its show does not sleep.
+    EXPECT_EQ(pacer.NextTickDueUs(TimedFacts(clock, period)), 0u);
+    pacer.TickBegins();
+    clock.nowUs += 500;
+    pacer.Wait(TimedFacts(clock, period));
+    EXPECT_EQ(clock.Sleeps, 0);
+    pacer.Shown();
+    // Its picture went to the next refresh; the next tick is due a margin
+    // before the one after, even when asked at once.
     const std::uint64_t due = pacer.NextTickDueUs(TimedFacts(clock, period));
-    EXPECT_EQ(due, 6 * period - pacer.Margin().Us());
+    EXPECT_EQ(due, 7 * period - pacer.Margin().Us());
     clock.nowUs = due;
     pacer.TickBegins();
     clock.nowUs += 500;
     pacer.Wait(TimedFacts(clock, period));
     EXPECT_EQ(clock.Sleeps, 0);
     pacer.Shown();
-    // The next tick is for the refresh after, even when asked at once.
-    EXPECT_EQ(pacer.NextTickDueUs(TimedFacts(clock, period)), 7 * period - pacer.Margin().Us());
+    EXPECT_EQ(pacer.NextTickDueUs(TimedFacts(clock, period)), 8 * period - pacer.Margin().Us());
     // A picture shown early anyway waits until its refresh's picture is
     // beyond replacing, and then goes to the next one.
     clock.nowUs += 200;
     pacer.Wait(TimedFacts(clock, period));
-    EXPECT_GE(clock.nowUs, 6 * period);
-    EXPECT_LT(clock.nowUs, 7 * period);
+    EXPECT_GE(clock.nowUs, 7 * period);
+    EXPECT_LT(clock.nowUs, 8 * period);
     pacer.Shown();
-    EXPECT_EQ(pacer.NextTickDueUs(TimedFacts(clock, period)), 8 * period - pacer.Margin().Us());
+    EXPECT_EQ(pacer.NextTickDueUs(TimedFacts(clock, period)), 9 * period - pacer.Margin().Us());
+}
+
+// After a pause in the ticks (the program active again after another was,
+// a failure's box closed) the first tick is due at once, whatever the tie;
+// the ticks after it keep to the refresh again.
+TEST(FramePacer, AfterAPauseTheFirstTickIsDueAtOnceOnEveryTie)
+{
+    const std::uint64_t period = 16'200;
+    for (const platform::RefreshTie tie :
+         {platform::RefreshTie::Free, platform::RefreshTie::MayWait, platform::RefreshTie::Timed}) {
+        SCOPED_TRACE(static_cast<int>(tie));
+        platform::fake::FakeClock clock;
+        clock.AutoAdvanceUs = 0;
+        display::FramePacer pacer{clock};
+        // A show that may wait waits as a compositor's frame callback makes
+        // it: until the picture before has gone out at a refresh.
+        std::uint64_t goesOutUs = 0;
+        const auto facts = [&] {
+            return tie == platform::RefreshTie::Timed ? TimedFacts(clock, period) : Facts(tie);
+        };
+        const auto frame = [&] {
+            clock.nowUs = std::max(clock.nowUs, pacer.NextTickDueUs(facts()));
+            pacer.TickBegins();
+            clock.nowUs += 1'000;
+            pacer.Wait(facts());
+            if (tie == platform::RefreshTie::MayWait) {
+                clock.nowUs = std::max(clock.nowUs, goesOutUs);
+                goesOutUs = (clock.nowUs / period + 1) * period;
+            }
+            pacer.Shown();
+        };
+        for (int i = 0; i < 60; ++i)
+            frame();
+        ASSERT_NE(pacer.NextTickDueUs(facts()), 0u) << "settled on the refresh";
+        for (const std::uint64_t pauseUs :
+             {std::uint64_t{2'000'000}, std::uint64_t{3'000'000}, display::PauseUs + 1}) {
+            clock.nowUs += pauseUs;
+            EXPECT_EQ(pacer.NextTickDueUs(facts()), 0u) << pauseUs;
+            frame();
+            EXPECT_GT(pacer.NextTickDueUs(facts()), clock.nowUs) << "aimed at the refresh again";
+            for (int i = 0; i < 5; ++i)
+                frame();
+        }
+    }
 }
 
 TEST(FramePacer, TimedWithoutAPeriodIsPacedByItsOwnGrid)

@@ -12,6 +12,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// No DISPLAY, no WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, as on a machine
+// without a screen: the program's own line is all that standard error gets
+// (the Wayland client library would say first that XDG_RUNTIME_DIR is not set).
 TEST(StartAndEnd, WithoutADisplayServerItSaysSoAndExitsWithStatusOne)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -20,7 +23,7 @@ TEST(StartAndEnd, WithoutADisplayServerItSaysSoAndExitsWithStatusOne)
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-    EXPECT_NE(program.Stderr().find("no display server"), std::string::npos);
+    EXPECT_EQ(program.Stderr(), "Project1: no display server found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
 }
 
 TEST(StartAndEnd, OnTheDummyDriverItRunsUntilTheCloseRequest)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -329,6 +330,75 @@ TEST_P(CommitsUnderSway, OnlyWhatChangedIsSentInBuffersAtTheRealPixels)
          at = log.find(".feedback(wl_surface@", at + 1))
         ++asked;
     EXPECT_LE(asked, 32u) << "presentation feedback asked for " << asked << " times";
+}
+
+// The median key to screen of a line of project1_wayland_latency's figures.
+std::optional<double> MedianOf(const std::string& line)
+{
+    const auto at = line.find("median ");
+    if (at == std::string::npos)
+        return std::nullopt;
+    return std::stod(line.substr(at + 7));
+}
+
+// Key to screen on our own buffers at 800x600 (each press right after a
+// frame, the worst phase), at the start and after the focus went to another
+// window for two seconds and came back: the same median within 3 ms. (Were
+// the frame callbacks' timing given up over the pause, every picture would
+// wait for the callback before it again: a whole refresh later.)
+TEST(NativeWaylandKeys, KeyToScreenIsTheSameAfterTheFocusWasAwayForTwoSeconds)
+{
+#ifndef PROJECT1_WAYLAND_LATENCY
+    GTEST_SKIP() << "the Wayland key-to-screen measurement is not built here";
+#else
+    e2e::WaylandCompositor sway(800, 600);
+    ASSERT_TRUE(sway.Ok()) << sway.Error();
+    const std::string program = sway.ProgramCopy(PROJECT1_PATH);
+    const std::string keys = sway.ProgramCopy(PROJECT1_WAYLAND_LATENCY);
+    ASSERT_FALSE(program.empty());
+    ASSERT_FALSE(keys.empty());
+    // The keyboard first (SDL 2.26 must find a keymap when it binds its
+    // keyboard), its figures on standard error; the program half a second later.
+    std::vector<std::string> argv = sway.AsUser();
+    argv.insert(argv.end(), {"/bin/sh", "-c", "exec '" + keys + "' 2000 latency 15 2600 15 1>&2"});
+    e2e::Child presses(argv, sway.ClientEnvironment(), true);
+    std::this_thread::sleep_for(500ms);
+    std::vector<std::string> run = sway.AsUser();
+    run.push_back(program);
+    e2e::Child child(run, sway.ClientEnvironment(), true);
+
+    std::string said;
+    const auto lines = [&] {
+        said += presses.Stderr();
+        return said;
+    };
+    ASSERT_TRUE(e2e::WaitFor(40s, [&] { return lines().find("pause\n") != std::string::npos; }))
+        << said << child.Stderr();
+    // Another window takes the focus for two seconds: the program's second
+    // copy on a workspace of its own. Then back.
+    sway.SwayMessage("workspace 2");
+    e2e::Child other(run, sway.ClientEnvironment(), true);
+    std::this_thread::sleep_for(2s);
+    sway.SwayMessage("workspace 1");
+    ASSERT_TRUE(e2e::WaitFor(40s,
+                             [&] {
+                                 const std::string all = lines();
+                                 return all.find("presses", all.find("pause\n")) != std::string::npos;
+                             }))
+        << said << child.Stderr();
+    const std::string first = said.substr(0, said.find("pause\n"));
+    const std::string second = said.substr(said.find("pause\n"));
+    const std::optional<double> atStart = MedianOf(first), afterwards = MedianOf(second);
+    ASSERT_TRUE(atStart && afterwards) << said;
+    std::printf("key to screen at 800x600, median: %.1f ms at the start, %.1f ms after the focus was away\n",
+                *atStart, *afterwards);
+    EXPECT_NEAR(*afterwards, *atStart, 3.0) << said;
+    other.Signal(SIGTERM);
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.Wait(5s), std::optional<int>(0)) << child.Stderr();
+    other.Wait(5s);
+    presses.Wait(5s);
+#endif
 }
 
 } // namespace

@@ -6,10 +6,16 @@
 // it. The program under test is the focused, full-screen client.
 //   project1_wayland_latency AFTER_MS hold KEY SECONDS   hold a key (right,
 //                                    left, up, down)
-//   project1_wayland_latency AFTER_MS latency PRESSES    PRESSES presses of Right
-//                                    at random moments, 300-700 ms apart: for
-//                                    each, the time until the centre of the
-//                                    screen changes
+//   project1_wayland_latency AFTER_MS latency PRESSES [PAUSE_MS PRESSES]
+//                                    PRESSES presses of Right at random
+//                                    moments, 300-700 ms apart, each right
+//                                    after a frame was shown (the worst
+//                                    phase): for each, the time until the
+//                                    centre of the screen changes; one line
+//                                    of figures; with PAUSE_MS, "pause" on a
+//                                    line of its own, then after PAUSE_MS
+//                                    (the focus taken away and given back
+//                                    meanwhile) a second run of presses
 // The keyboard is made at once and the keys begin AFTER_MS later: start the
 // program under test in between. (SDL 2.26 crashes on a keyboard focus
 // without a keymap, which a seat whose last keyboard has gone sends to a
@@ -251,8 +257,8 @@ double Percentile(std::vector<double> values, double p)
 int main(int argc, char** argv)
 {
     constexpr const char* Usage =
-        "usage: project1_wayland_latency AFTER_MS (hold KEY SECONDS | latency PRESSES)";
-    if (argc != 4 && argc != 5)
+        "usage: project1_wayland_latency AFTER_MS (hold KEY SECONDS | latency PRESSES [PAUSE_MS PRESSES])";
+    if (argc < 4 || argc > 6)
         Fail(Usage);
     wl_display* display = wl_display_connect(nullptr);
     if (!display)
@@ -274,36 +280,44 @@ int main(int argc, char** argv)
         wl_display_roundtrip(display);
         return 0;
     }
-    if (mode != "latency" || argc != 4)
+    if (mode != "latency" || (argc != 4 && argc != 6))
         Fail(Usage);
     if (!g.Shm || !g.Output || !g.Copies)
         Fail("the compositor offers no screen copies");
-    const int presses = std::max(1, std::atoi(argv[3]));
     Screen screen(display, g);
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> apart(300, 700);
-    std::vector<double> latencies;
-    for (int i = 0; i < presses; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(apart(random)));
-        screen.Next(Screen::Which::Current);
-        const std::vector<std::uint32_t> before = screen.Middle();
-        const double pressed = keyboard.Key(KEY_RIGHT, Keyboard::Change::Press);
-        double shown = 0;
-        for (int frames = 0; frames < 120; ++frames) {
-            shown = screen.Next(Screen::Which::NextChanged);
-            if (screen.Middle() != before)
-                break;
-            shown = 0;
+    const auto measure = [&](int presses) {
+        std::uniform_int_distribution<int> apart(300, 700);
+        std::vector<double> latencies;
+        for (int i = 0; i < presses; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(apart(random)));
+            screen.Next(Screen::Which::Current);
+            const std::vector<std::uint32_t> before = screen.Middle();
+            const double pressed = keyboard.Key(KEY_RIGHT, Keyboard::Change::Press);
+            double shown = 0;
+            for (int frames = 0; frames < 120; ++frames) {
+                shown = screen.Next(Screen::Which::NextChanged);
+                if (screen.Middle() != before)
+                    break;
+                shown = 0;
+            }
+            keyboard.Key(KEY_RIGHT, Keyboard::Change::Release);
+            if (shown == 0)
+                Fail("the picture did not change after a press of Right");
+            latencies.push_back(shown - pressed);
         }
-        keyboard.Key(KEY_RIGHT, Keyboard::Change::Release);
-        if (shown == 0)
-            Fail("the picture did not change after a press of Right");
-        latencies.push_back(shown - pressed);
+        std::printf("%d presses: median %.1f ms, 90th percentile %.1f ms, least %.1f ms, most %.1f ms\n",
+                    presses, Percentile(latencies, 0.5), Percentile(latencies, 0.9),
+                    Percentile(latencies, 0.0), Percentile(latencies, 1.0));
+        std::fflush(stdout);
+    };
+    measure(std::max(1, std::atoi(argv[3])));
+    if (argc == 6) {
+        std::printf("pause\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[4])));
+        measure(std::max(1, std::atoi(argv[5])));
     }
-    std::printf("%d presses: median %.1f ms, 90th percentile %.1f ms, least %.1f ms, most %.1f ms\n", presses,
-                Percentile(latencies, 0.5), Percentile(latencies, 0.9), Percentile(latencies, 0.0),
-                Percentile(latencies, 1.0));
-    std::fflush(stdout);
     // What was made on the connection goes with the process.
     std::_Exit(0);
 }

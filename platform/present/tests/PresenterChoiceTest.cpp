@@ -71,30 +71,54 @@ TEST(PresenterChoice, WindowlessDriversTakeTheCpuPresenterWithoutAProbe)
     }
 }
 
-TEST(PresenterChoice, TheProbedRendererDecides)
+// Where the choice is the probe's, the probed renderer decides; on Wayland,
+// with our own buffers built, the CPU presenter takes them whatever the
+// probe would say, and the probe is not asked.
+TEST(PresenterChoice, TheProbedRendererDecidesExceptOnWaylandWithOurOwnBuffers)
 {
+    using platform::present::WaylandBuffers;
     struct Case {
+        const char* Video;
+        WaylandBuffers Buffers;
         std::map<std::string, RendererStrings> Answers;
         const char* Hint;
         PresenterKind Kind;
         const char* Driver;
+        bool Probed;
     };
     const Case cases[] = {
-        {{{"opengl", Radeon}}, "", PresenterKind::Gpu, "opengl"},
-        {{{"opengl", Llvmpipe}}, "", PresenterKind::Cpu, ""},
+        // clang-format off
+        {"x11", WaylandBuffers::Built, {{"opengl", Radeon}}, "", PresenterKind::Gpu, "opengl", true},
+        {"x11", WaylandBuffers::Built, {{"opengl", Llvmpipe}}, "", PresenterKind::Cpu, "", true},
         // No desktop GL: GLES decides.
-        {{{"opengles2", Radeon}}, "", PresenterKind::Gpu, "opengles2"},
-        {{{"opengles2", Llvmpipe}}, "", PresenterKind::Cpu, ""},
+        {"x11", WaylandBuffers::Built, {{"opengles2", Radeon}}, "", PresenterKind::Gpu, "opengles2", true},
+        {"x11", WaylandBuffers::Built, {{"opengles2", Llvmpipe}}, "", PresenterKind::Cpu, "", true},
         // No GL at all.
-        {{}, "", PresenterKind::Cpu, ""},
+        {"x11", WaylandBuffers::Built, {}, "", PresenterKind::Cpu, "", true},
         // A hint naming no GL driver of ours is no choice: the probe decides.
-        {{{"opengl", Radeon}}, "direct3d", PresenterKind::Gpu, "opengl"},
+        {"x11", WaylandBuffers::Built, {{"opengl", Radeon}}, "direct3d", PresenterKind::Gpu, "opengl", true},
+        {"kmsdrm", WaylandBuffers::Built, {{"opengl", Radeon}}, "", PresenterKind::Gpu, "opengl", true},
+        // Wayland with our own buffers: they are the way, with a GPU too.
+        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "", PresenterKind::Cpu, "", false},
+        {"Wayland", WaylandBuffers::Built, {{"opengles2", Radeon}}, "", PresenterKind::Cpu, "", false},
+        {"wayland", WaylandBuffers::Built, {{"opengl", Llvmpipe}}, "", PresenterKind::Cpu, "", false},
+        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "direct3d", PresenterKind::Cpu, "", false},
+        // The user's render driver still asks for the GPU presenter there.
+        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "opengl", PresenterKind::Gpu, "opengl", false},
+        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "opengles2", PresenterKind::Gpu, "opengles2", false},
+        // A build without them: the probe, as elsewhere.
+        {"wayland", WaylandBuffers::NotBuilt, {{"opengl", Radeon}}, "", PresenterKind::Gpu, "opengl", true},
+        {"wayland", WaylandBuffers::NotBuilt, {{"opengl", Llvmpipe}}, "", PresenterKind::Cpu, "", true},
+        // clang-format on
     };
     for (const Case& c : cases) {
         Probe probe{c.Answers, {}};
-        const auto choice = ChoosePresenter(c.Hint, "wayland", std::ref(probe));
-        EXPECT_EQ(choice.Kind, c.Kind) << probe.Asked.size();
-        EXPECT_EQ(choice.Driver, c.Driver);
+        const auto choice = ChoosePresenter(c.Hint, c.Video, std::ref(probe), c.Buffers);
+        const std::string name = std::string(c.Video) + (c.Buffers == WaylandBuffers::Built ? " built" : "") +
+                                 ", hint '" + c.Hint + "', " + std::to_string(c.Answers.size()) + " answers";
+        EXPECT_EQ(choice.Kind, c.Kind) << name;
+        EXPECT_EQ(choice.Driver, c.Driver) << name;
+        EXPECT_EQ(!probe.Asked.empty(), c.Probed) << name;
     }
 }
 

@@ -121,28 +121,27 @@ const TableKey TableKeys[] = {
 };
 // clang-format on
 
-TEST_F(SdlInput, EveryTableKeyWithNumLockOnAndOff)
+// Every key of the table by its position in SDL's key array. The array is
+// written here as SDL's event pump would: the dummy driver has no key events,
+// and the mapping reads no modifier, so Num Lock changes nothing here; the
+// keypad with Num Lock on and off, through real key events, is
+// tests/x11/KeypadTest.
+TEST_F(SdlInput, EveryTableKeyByItsPosition)
 {
-    // SDL's own key state array, written here as its event pump would.
     auto* sdlKeys = const_cast<Uint8*>(SDL_GetKeyboardState(nullptr));
     Input.Open();
-    for (const SDL_Keymod lock : {KMOD_NUM, KMOD_NONE}) {
-        SDL_SetModState(lock);
-        for (const TableKey& key : TableKeys) {
-            const char* name = SDL_GetScancodeName(key.Scancode);
-            const char* numLock = lock == KMOD_NUM ? "Num Lock on" : "Num Lock off";
-            EXPECT_EQ(platform::sdl::VirtualKeyOfScancode(key.Scancode), key.VirtualKey) << name;
+    for (const TableKey& key : TableKeys) {
+        const char* name = SDL_GetScancodeName(key.Scancode);
+        EXPECT_EQ(platform::sdl::VirtualKeyOfScancode(key.Scancode), key.VirtualKey) << name;
 
-            sdlKeys[key.Scancode] = 1;
-            platform::KeyArray keys{};
-            ASSERT_TRUE(Keyboard.Read(keys));
-            for (int vk = 0; vk < 256; ++vk)
-                EXPECT_EQ(keys[vk], vk == key.VirtualKey) << name << ", " << numLock << ", vk " << vk;
-            EXPECT_EQ(Poll(), (TInputStates{key.State})) << name << ", " << numLock;
-            sdlKeys[key.Scancode] = 0;
-        }
+        sdlKeys[key.Scancode] = 1;
+        platform::KeyArray keys{};
+        ASSERT_TRUE(Keyboard.Read(keys));
+        for (int vk = 0; vk < 256; ++vk)
+            EXPECT_EQ(keys[vk], vk == key.VirtualKey) << name << ", vk " << vk;
+        EXPECT_EQ(Poll(), (TInputStates{key.State})) << name;
+        sdlKeys[key.Scancode] = 0;
     }
-    SDL_SetModState(KMOD_NONE);
     EXPECT_TRUE(Poll().Empty());
 }
 

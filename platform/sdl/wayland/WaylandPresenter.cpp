@@ -12,52 +12,35 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/present/BufferFrames.h"
+#include "platform/present/CompositorTiming.h"
 #include "platform/sdl/SurfaceWriter.h"
 #include "presentation-time-client-protocol.h"
 
 namespace platform::sdl {
 
-using present::ExpectedPresentation;
-using present::FrameTimeOnOurClock;
-using present::NanosecondsToDeadline;
-using present::PeriodFromFrameTimes;
+using present::CompositorTiming;
 using present::PixelRect;
 using present::StaleAreas;
 
 namespace {
 
 constexpr int MaxBuffers = 4;
-// The longest a show waits for the frame callback of the one before: a
-// compositor sends none to a hidden window.
-constexpr int FrameWaitMs = 100;
-// How long before its presentation time the compositor is first taken to
-// take the pictures it shows, and how far a missed refresh moves that.
-constexpr std::uint64_t FirstLatchNs = 1'000'000;
-constexpr std::uint64_t LatchStepNs = 1'000'000;
-// Pictures dropped in a row after which the presentation times are no longer
-// believed to come (the window is hidden).
-constexpr int DroppedInARow = 3;
-// Presentation feedback awaited at once, at most.
-constexpr std::size_t FeedbacksAwaited = 16;
-// Pictures on time after which the latch is tried a step later again.
-constexpr int OnTimeToNarrow = 600;
-// The frame callbacks' times that lay a grid where no presentation times
-// come: how many are kept, how many make a grid, and after how many periods
-// without one the grid is no longer believed (a hidden window).
-constexpr std::size_t FrameTimesKept = 32;
-constexpr std::size_t FrameTimesForGrid = 8;
-constexpr std::uint64_t GridStalePeriods = 4;
 
-std::uint64_t Now(clockid_t clock)
+// Our clock of the kind the compositor names; false when it cannot be read.
+bool ReadClock(clockid_t clock, std::uint64_t& ns)
 {
     timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(t.tv_nsec);
+    if (clock_gettime(clock, &t) != 0)
+        return false;
+    ns = static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(t.tv_nsec);
+    return true;
 }
 
 } // namespace
@@ -74,11 +57,19 @@ struct WaylandPresenter::Connection {
         SurfaceWriter Writer;
         bool Busy = false; // the compositor holds it
     };
-    // What is awaited of one picture handed over: when it was, and where
-    // it was expected on the screen.
+    // What is awaited of one picture handed over: where it was expected on
+    // the screen.
     struct Feedback {
         Connection* Owner = nullptr;
         struct wp_presentation_feedback* Handle = nullptr;
+        std::uint64_t ExpectedNs = 0;
+    };
+    // A frame callback asked for and not yet come: when it was asked, and
+    // the refresh its picture was expected at (0: none).
+    struct Callback {
+        Connection* Owner = nullptr;
+        wl_callback* Handle = nullptr;
+        std::uint64_t AskedNs = 0;
         std::uint64_t ExpectedNs = 0;
     };
 
@@ -86,6 +77,7 @@ struct WaylandPresenter::Connection {
     int ScreenWidth = 0, ScreenHeight = 0;
     int Width = 0, Height = 0; // the buffers' size
     SDL_Rect Dest{0, 0, 0, 0};
+    std::function<bool(WaylandStep)> Refuse;
 
     wl_display* Display = nullptr;
     wl_surface* Surface = nullptr;
@@ -96,139 +88,94 @@ struct WaylandPresenter::Connection {
     wl_shm* Shm = nullptr;
     wp_presentation* Presentation = nullptr;
     clockid_t Clock = CLOCK_MONOTONIC;
+    std::uint64_t LastNowNs = 0;
     bool DamageBuffer = false; // wl_surface 4: damage in the buffer's pixels
+    bool ShmOffered = false;
 
     std::vector<std::unique_ptr<Buffer>> Buffers;
     StaleAreas Stale;
-    // The frame callbacks asked for and not yet come, oldest first, each
-    // with the refresh its picture was expected at (0: none).
-    struct Callback {
-        Connection* Owner = nullptr;
-        wl_callback* Handle = nullptr;
-        std::uint64_t ExpectedNs = 0;
-    };
-    std::list<Callback> Callbacks;
+    std::list<Callback> Callbacks; // oldest first
     std::list<Feedback> Feedbacks;
-    // The frame callbacks' own times (the compositor's frames, in
-    // milliseconds of its clock), on our clock: a grid where no presentation
-    // times come. Off for good when they do not read as that clock.
-    std::vector<std::uint64_t> FrameTimesNs;
-    bool FrameTimesUsable = true;
-    std::uint64_t FramePeriodNs = 0;
-    // The compositor's grid: its last presentation time and refresh period.
-    std::uint64_t PresentedNs = 0, RefreshNs = 0;
-    std::uint64_t LatchNs = FirstLatchNs;
-    int Dropped = 0;
-    int OnTime = 0;
-    bool Broken = false; // the connection failed
-    // The compositor answers no presentation feedback at all (sway's headless
-    // backend): none is asked for any more.
-    bool PresentationSilent = false;
-
-    // Feedback that is never answered would pile up, one per picture: with
-    // FeedbacksAwaited outstanding, the oldest is given up, and where none
-    // has ever been answered, no more is asked for.
-    void KeepFeedbacksFew()
-    {
-        if (Feedbacks.size() < FeedbacksAwaited)
-            return;
-        const bool silent = PresentedNs == 0;
-        while (!Feedbacks.empty() && (silent || Feedbacks.size() >= FeedbacksAwaited)) {
-            wp_presentation_feedback_destroy(Feedbacks.front().Handle);
-            Feedbacks.pop_front();
-        }
-        PresentationSilent = PresentationSilent || silent;
-    }
+    CompositorTiming Timing;
+    // Why the connection cannot be used any more (a request the library
+    // refused, or the connection failed); empty while it is sound.
+    std::string Failure;
 
     ~Connection() { Destroy(); }
 
-    bool PresentationTimed() const
-    {
-        return Presentation && RefreshNs > 0 && PresentedNs > 0 && Dropped < DroppedInARow;
-    }
-    bool FrameTimed() const
-    {
-        if (PresentationTimed() || !FrameTimesUsable || FramePeriodNs == 0 ||
-            FrameTimesNs.size() < FrameTimesForGrid)
-            return false;
-        return Now(Clock) < FrameTimesNs.back() + GridStalePeriods * FramePeriodNs;
-    }
-    bool Timed() const { return PresentationTimed() || FrameTimed(); }
-    // The grid in use: one of its refreshes and the period.
-    std::uint64_t GridNs() const { return PresentationTimed() ? PresentedNs : FrameTimesNs.back(); }
-    std::uint64_t PeriodNs() const { return PresentationTimed() ? RefreshNs : FramePeriodNs; }
+    bool Refused(WaylandStep step) const { return Refuse && Refuse(step); }
 
-    // A frame callback came at the compositor's frame of timeMs.
-    void FrameDone(const Callback& c, std::uint32_t timeMs)
+    // Our clock of the compositor's kind. It was read once when the clock was
+    // named; should a later reading fail, time stands still rather than
+    // jumping back.
+    std::uint64_t Now()
     {
-        if (!FrameTimesUsable)
-            return;
-        const std::optional<std::uint64_t> frame = FrameTimeOnOurClock(Now(Clock), timeMs);
-        if (!frame) {
-            FrameTimesUsable = false;
-            FrameTimesNs.clear();
-            return;
-        }
-        const std::uint64_t at = *frame;
-        if (!FrameTimesNs.empty() && at <= FrameTimesNs.back())
-            return;
-        if (c.ExpectedNs > 0 && FramePeriodNs > 0) {
-            if (at > c.ExpectedNs + FramePeriodNs / 2 + 1'000'000)
-                Late();
-            else
-                OnTimeOnce();
-        }
-        FrameTimesNs.push_back(at);
-        if (FrameTimesNs.size() > FrameTimesKept)
-            FrameTimesNs.erase(FrameTimesNs.begin());
-        FramePeriodNs = PeriodFromFrameTimes(FrameTimesNs);
+        std::uint64_t ns = 0;
+        if (ReadClock(Clock, ns) && ns >= LastNowNs)
+            LastNowNs = ns;
+        return LastNowNs;
     }
 
-    void Late()
+    // The connection cannot be used any more: the presenter stops, and the
+    // run ends with this cause (see WaylandPresenter::Failure).
+    bool Fail(const std::string& cause)
     {
-        if (LatchNs + LatchStepNs <= PeriodNs() / 2)
-            LatchNs += LatchStepNs;
-        OnTime = 0;
+        if (Failure.empty())
+            Failure = cause;
+        SDL_SetError("%s", Failure.c_str());
+        return false;
     }
-    void OnTimeOnce()
+    bool Broken() const { return !Failure.empty(); }
+    // The connection itself has failed: its own error. Nothing more is sent on it.
+    bool Dead = false;
+    bool ConnectionFailed()
     {
-        // A busy compositor may have been late once; try the later moment again.
-        if (++OnTime >= OnTimeToNarrow) {
-            if (LatchNs >= FirstLatchNs + LatchStepNs)
-                LatchNs -= LatchStepNs;
-            OnTime = 0;
+        Dead = true;
+        const int error = wl_display_get_error(Display);
+        return Fail(std::string("the Wayland connection failed: ") + std::strerror(error ? error : EPIPE));
+    }
+    // A request that makes an object gave none: the library could not send
+    // it (it has already failed the connection, or it is out of memory).
+    bool Refusal(const char* what)
+    {
+        const int error = wl_display_get_error(Display);
+        return Fail(std::string("the Wayland connection failed: ") + what +
+                    (error ? std::string(" (") + std::strerror(error) + ")" : std::string(" was refused")));
+    }
+
+    // Feedback that is never answered would pile up, one per picture.
+    void KeepFeedbacksFew()
+    {
+        for (std::size_t n = Timing.FeedbacksToGiveUp(Feedbacks.size()); n > 0 && !Feedbacks.empty(); --n) {
+            wp_presentation_feedback_destroy(Feedbacks.front().Handle);
+            Feedbacks.pop_front();
         }
     }
 
-    void AskFrame(std::uint64_t expectedNs);
+    bool AskFrame(std::uint64_t expectedNs);
+    bool AskFeedback(std::uint64_t expectedNs);
 
     // Dispatches what came for our queue, waiting up to timeoutMs for more
     // (0: what has come). False when the connection has failed.
     bool Pump(int timeoutMs)
     {
-        if (Broken)
+        if (Broken())
             return false;
         while (wl_display_prepare_read_queue(Display, Queue) != 0)
             if (wl_display_dispatch_queue_pending(Display, Queue) < 0)
-                return Fail();
+                return ConnectionFailed();
         if (wl_display_flush(Display) < 0 && errno != EAGAIN) {
             wl_display_cancel_read(Display);
-            return Fail();
+            return ConnectionFailed();
         }
         pollfd fd{wl_display_get_fd(Display), POLLIN, 0};
         if (poll(&fd, 1, timeoutMs) > 0) {
             if (wl_display_read_events(Display) < 0)
-                return Fail();
+                return ConnectionFailed();
         } else {
             wl_display_cancel_read(Display);
         }
-        return wl_display_dispatch_queue_pending(Display, Queue) >= 0 || Fail();
-    }
-
-    bool Fail()
-    {
-        Broken = true;
-        return false;
+        return wl_display_dispatch_queue_pending(Display, Queue) >= 0 || ConnectionFailed();
     }
 
     // Pumps until done() holds or timeoutMs have passed.
@@ -266,13 +213,28 @@ struct WaylandPresenter::Connection {
             close(fd);
             return nullptr;
         }
-        wl_shm_pool* pool = wl_shm_create_pool(Shm, fd, static_cast<std::int32_t>(buffer->Bytes));
-        buffer->Handle = wl_shm_pool_create_buffer(pool, 0, Width, Height, pitch, WL_SHM_FORMAT_XRGB8888);
-        wl_shm_pool_destroy(pool);
+        wl_shm_pool* pool = Refused(WaylandStep::ShmPool)
+                                ? nullptr
+                                : wl_shm_create_pool(Shm, fd, static_cast<std::int32_t>(buffer->Bytes));
         close(fd);
+        if (!pool) {
+            Free(*buffer);
+            Refusal("no shared-memory pool for a picture");
+            return nullptr;
+        }
+        buffer->Handle =
+            Refused(WaylandStep::Buffer)
+                ? nullptr
+                : wl_shm_pool_create_buffer(pool, 0, Width, Height, pitch, WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_destroy(pool);
+        if (!buffer->Handle) {
+            Free(*buffer);
+            Refusal("no buffer in the shared-memory pool");
+            return nullptr;
+        }
         buffer->Surface = SDL_CreateRGBSurfaceWithFormatFrom(buffer->Memory, Width, Height, 32, pitch,
                                                              SDL_PIXELFORMAT_RGB888);
-        if (!buffer->Handle || !buffer->Surface) {
+        if (!buffer->Surface) {
             Free(*buffer);
             return nullptr;
         }
@@ -288,7 +250,7 @@ struct WaylandPresenter::Connection {
     // Frees a buffer's memory (and, while the connection lives, its handle).
     void Free(Buffer& buffer)
     {
-        if (buffer.Handle && !Broken)
+        if (buffer.Handle && !Dead)
             wl_buffer_destroy(buffer.Handle);
         buffer.Handle = nullptr;
         if (buffer.Surface)
@@ -301,6 +263,7 @@ struct WaylandPresenter::Connection {
 
     // A buffer the compositor does not hold, made when there is none and
     // room for one; waits a little for one to come back when all are held.
+    // -1 with the cause in SDL's error.
     int FreeBuffer()
     {
         auto find = [this] {
@@ -310,13 +273,21 @@ struct WaylandPresenter::Connection {
             return -1;
         };
         int index = find();
-        if (index < 0 && static_cast<int>(Buffers.size()) < MaxBuffers && MakeBuffer())
-            index = static_cast<int>(Buffers.size()) - 1;
-        if (index < 0 && PumpUntil([&] { return find() >= 0; }, FrameWaitMs))
+        if (index < 0 && static_cast<int>(Buffers.size()) < MaxBuffers) {
+            if (MakeBuffer())
+                index = static_cast<int>(Buffers.size()) - 1;
+            else
+                return -1; // MakeBuffer said why
+        }
+        if (index < 0 && PumpUntil([&] { return find() >= 0; }, CompositorTiming::FrameWaitMs))
             index = find();
-        if (index < 0 && !SDL_GetError()[0])
+        if (index >= 0)
+            return index;
+        if (Broken())
+            SDL_SetError("%s", Failure.c_str());
+        else
             SDL_SetError("the compositor holds every buffer");
-        return index;
+        return -1;
     }
 
     void DropBuffers()
@@ -329,10 +300,10 @@ struct WaylandPresenter::Connection {
 
     void Destroy()
     {
-        // After SDL has closed the connection the proxies are gone with it.
-        if (Display && SDL_WasInit(SDL_INIT_VIDEO) == 0)
-            Broken = true;
-        if (!Broken) {
+        // After SDL has closed the connection the proxies are gone with it;
+        // on a failed connection, requests are no longer sent.
+        const bool gone = Dead || (Display && SDL_WasInit(SDL_INIT_VIDEO) == 0);
+        if (!gone) {
             for (Callback& c : Callbacks)
                 wl_callback_destroy(c.Handle);
             for (Feedback& f : Feedbacks)
@@ -341,7 +312,7 @@ struct WaylandPresenter::Connection {
         Callbacks.clear();
         Feedbacks.clear();
         DropBuffers();
-        if (!Broken) {
+        if (!gone) {
             if (Presentation)
                 wp_presentation_destroy(Presentation);
             if (Shm)
@@ -365,27 +336,9 @@ struct WaylandPresenter::Connection {
         Surface = nullptr;
         Window = nullptr;
     }
-
-    void Presented(Feedback& f, std::uint64_t presentedNs, std::uint64_t refreshNs)
-    {
-        Dropped = 0;
-        if (refreshNs > 0 && f.ExpectedNs > 0) {
-            // Shown a refresh late: hand over sooner.
-            if (presentedNs > f.ExpectedNs + refreshNs / 2)
-                Late();
-            else
-                OnTimeOnce();
-        }
-        if (presentedNs >= PresentedNs) {
-            PresentedNs = presentedNs;
-            RefreshNs = refreshNs;
-        }
-    }
-
-    void Ask(Feedback* f);
 };
 
-void WaylandPresenter::Connection::Ask(Feedback* f)
+bool WaylandPresenter::Connection::AskFeedback(std::uint64_t expectedNs)
 {
     static const wp_presentation_feedback_listener listener = {
         [](void*, struct wp_presentation_feedback*, wl_output*) {},
@@ -394,46 +347,61 @@ void WaylandPresenter::Connection::Ask(Feedback* f)
             auto* f = static_cast<Feedback*>(data);
             Connection* owner = f->Owner;
             const std::uint64_t seconds = (static_cast<std::uint64_t>(secHi) << 32) | secLo;
-            owner->Presented(*f, seconds * 1'000'000'000u + nsec, refresh);
+            owner->Timing.Presented(f->ExpectedNs, seconds * 1'000'000'000u + nsec, refresh);
             wp_presentation_feedback_destroy(f->Handle);
             owner->Feedbacks.remove_if([f](const Feedback& g) { return &g == f; });
         },
         [](void* data, struct wp_presentation_feedback*) {
             auto* f = static_cast<Feedback*>(data);
             Connection* owner = f->Owner;
-            ++owner->Dropped;
+            owner->Timing.Discarded();
             wp_presentation_feedback_destroy(f->Handle);
             owner->Feedbacks.remove_if([f](const Feedback& g) { return &g == f; });
         },
     };
-    wp_presentation_feedback_add_listener(f->Handle, &listener, f);
+    struct wp_presentation_feedback* handle =
+        Refused(WaylandStep::Feedback) ? nullptr : wp_presentation_feedback(Presentation, SurfaceOnQueue);
+    if (!handle)
+        return Refusal("no presentation feedback for a picture");
+    Feedback& f = Feedbacks.emplace_back();
+    f.Owner = this;
+    f.Handle = handle;
+    f.ExpectedNs = expectedNs;
+    wp_presentation_feedback_add_listener(f.Handle, &listener, &f);
+    return true;
 }
 
-void WaylandPresenter::Connection::AskFrame(std::uint64_t expectedNs)
+bool WaylandPresenter::Connection::AskFrame(std::uint64_t expectedNs)
 {
     static const wl_callback_listener done = {
         [](void* data, wl_callback* callback, std::uint32_t timeMs) {
             auto* c = static_cast<Callback*>(data);
             Connection* owner = c->Owner;
-            owner->FrameDone(*c, timeMs);
+            owner->Timing.FrameDone(c->AskedNs, c->ExpectedNs, timeMs, owner->Now());
             wl_callback_destroy(callback);
             owner->Callbacks.remove_if([c](const Callback& d) { return &d == c; });
         },
     };
+    wl_callback* handle = Refused(WaylandStep::FrameCallback) ? nullptr : wl_surface_frame(SurfaceOnQueue);
+    if (!handle)
+        return Refusal("no frame callback for a picture");
     Callback& c = Callbacks.emplace_back();
     c.Owner = this;
+    c.Handle = handle;
+    c.AskedNs = Now();
     c.ExpectedNs = expectedNs;
-    c.Handle = wl_surface_frame(SurfaceOnQueue);
     wl_callback_add_listener(c.Handle, &done, &c);
+    return true;
 }
 
-WaylandPresenter::WaylandPresenter() = default;
+WaylandPresenter::WaylandPresenter(std::function<bool(WaylandStep)> refuse) : refuse_(std::move(refuse)) {}
 
 WaylandPresenter::~WaylandPresenter() { Release(nullptr); }
 
 bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
 {
     Release(window);
+    failure_.clear();
     if (!window || width <= 0 || height <= 0)
         return false;
     SDL_SysWMinfo info;
@@ -443,17 +411,32 @@ bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
         return false;
     }
     auto wl = std::make_unique<Connection>();
+    wl->Refuse = refuse_;
     wl->Window = window;
     wl->ScreenWidth = width;
     wl->ScreenHeight = height;
     wl->Display = info.info.wl.display;
     wl->Surface = info.info.wl.surface;
-    wl->Queue = wl_display_create_queue(wl->Display);
+    // What fails from here on is kept as the cause (Failure); the display
+    // then shows the picture through the texture.
+    const auto failed = [this, &wl] {
+        failure_ = wl->Failure;
+        return false;
+    };
+    if (wl_display_get_error(wl->Display) != 0) {
+        wl->ConnectionFailed();
+        return failed();
+    }
+    wl->Queue = wl->Refused(WaylandStep::Queue) ? nullptr : wl_display_create_queue(wl->Display);
+    if (!wl->Queue) {
+        wl->Refusal("no event queue of our own");
+        return failed();
+    }
     wl->DisplayOnQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(wl->Display));
     wl->SurfaceOnQueue = static_cast<wl_surface*>(wl_proxy_create_wrapper(wl->Surface));
-    if (!wl->Queue || !wl->DisplayOnQueue || !wl->SurfaceOnQueue) {
-        SDL_SetError("no Wayland event queue of our own");
-        return false;
+    if (!wl->DisplayOnQueue || !wl->SurfaceOnQueue) {
+        wl->Refusal("no wrapper for our event queue");
+        return failed();
     }
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wl->DisplayOnQueue), wl->Queue);
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wl->SurfaceOnQueue), wl->Queue);
@@ -463,24 +446,31 @@ bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
     static const wl_registry_listener globals = {
         [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
             auto* wl = static_cast<Connection*>(data);
-            if (std::strcmp(interface, wl_shm_interface.name) == 0 && !wl->Shm)
+            if (std::strcmp(interface, wl_shm_interface.name) == 0 && !wl->Shm) {
                 wl->Shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-            else if (std::strcmp(interface, wp_presentation_interface.name) == 0 && !wl->Presentation)
+                wl->ShmOffered = true;
+            } else if (std::strcmp(interface, wp_presentation_interface.name) == 0 && !wl->Presentation)
                 wl->Presentation = static_cast<wp_presentation*>(
                     wl_registry_bind(registry, name, &wp_presentation_interface, 1));
         },
         [](void*, wl_registry*, std::uint32_t) {},
     };
-    wl->Registry = wl_display_get_registry(wl->DisplayOnQueue);
+    wl->Registry = wl->Refused(WaylandStep::Registry) ? nullptr : wl_display_get_registry(wl->DisplayOnQueue);
+    if (!wl->Registry) {
+        wl->Refusal("no registry of the compositor's globals");
+        return failed();
+    }
     wl_registry_add_listener(wl->Registry, &globals, wl.get());
     if (wl_display_roundtrip_queue(wl->Display, wl->Queue) < 0) {
-        wl->Broken = true;
-        SDL_SetError("the compositor does not answer");
-        return false;
+        wl->ConnectionFailed();
+        return failed();
     }
     if (!wl->Shm) {
-        SDL_SetError("the compositor offers no shared-memory buffers (wl_shm)");
-        return false;
+        if (wl->ShmOffered)
+            wl->Refusal("no binding of the compositor's shared-memory buffers (wl_shm)");
+        else
+            SDL_SetError("the compositor offers no shared-memory buffers (wl_shm)");
+        return failed();
     }
     if (wl->Presentation) {
         static const wp_presentation_listener clock = {
@@ -491,11 +481,21 @@ bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
         wp_presentation_add_listener(wl->Presentation, &clock, wl.get());
         // Its clock is told right after the bind.
         if (wl_display_roundtrip_queue(wl->Display, wl->Queue) < 0) {
-            wl->Broken = true;
-            SDL_SetError("the compositor does not answer");
-            return false;
+            wl->ConnectionFailed();
+            return failed();
         }
     }
+    // A clock we cannot read gives no times to lay a grid with: the shows
+    // wait for the frame callbacks then, on the monotonic clock (which the
+    // frame callbacks' times are read against anyway).
+    std::uint64_t ns = 0;
+    if (wl->Refused(WaylandStep::Clock) || !ReadClock(wl->Clock, ns)) {
+        wl->Clock = CLOCK_MONOTONIC;
+        ReadClock(wl->Clock, ns);
+    } else {
+        wl->Timing.OffersPresentation(wl->Presentation != nullptr);
+    }
+    wl->LastNowNs = ns;
     wl_ = std::move(wl);
     return true;
 }
@@ -510,19 +510,20 @@ void WaylandPresenter::Invalidate()
 
 RefreshTie WaylandPresenter::Tie() const
 {
-    return wl_ && wl_->Timed() ? RefreshTie::Timed : RefreshTie::MayWait;
+    return wl_ && wl_->Timing.Timed(wl_->Now()) ? RefreshTie::Timed : RefreshTie::MayWait;
 }
 
 void WaylandPresenter::Timing(RefreshFacts& facts)
 {
     if (!wl_)
         return;
-    wl_->Pump(0);
-    if (!wl_->Timed())
+    if (!wl_->Pump(0))
+        failure_ = wl_->Failure;
+    const std::uint64_t now = wl_->Now();
+    if (!wl_->Timing.Timed(now))
         return;
-    facts.PeriodUs = wl_->PeriodNs() / 1000;
-    facts.NextRefreshInUs =
-        NanosecondsToDeadline(wl_->GridNs(), wl_->PeriodNs(), Now(wl_->Clock), wl_->LatchNs) / 1000;
+    facts.PeriodUs = wl_->Timing.PeriodNs() / 1000;
+    facts.NextRefreshInUs = wl_->Timing.ToDeadlineNs(now) / 1000;
 }
 
 SDL_Rect WaylandPresenter::PictureRect() const { return wl_ ? wl_->Dest : SDL_Rect{0, 0, 0, 0}; }
@@ -533,10 +534,14 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
     if (!wl_)
         return ShowResult::Broken;
     Connection& wl = *wl_;
-    if (!wl.Pump(0)) {
-        SDL_SetError("the Wayland connection failed");
-        return ShowResult::NotShown;
-    }
+    // Whatever fails on the connection ends the run, with its cause.
+    const auto lost = [this, &wl] {
+        failure_ = wl.Failure;
+        SDL_SetError("%s", failure_.c_str());
+        return ShowResult::Lost;
+    };
+    if (!wl.Pump(0))
+        return lost();
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(wl.Window, &w, &h);
     if (w <= 0 || h <= 0) {
@@ -551,7 +556,7 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
     }
     const int index = wl.FreeBuffer();
     if (index < 0)
-        return ShowResult::NotShown;
+        return wl.Broken() ? lost() : ShowResult::NotShown;
     Connection::Buffer& buffer = *wl.Buffers[static_cast<std::size_t>(index)];
     StaleAreas::Owed owed = wl.Stale.Take(index, changed);
     if (owed.Whole)
@@ -563,24 +568,21 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
         return ShowResult::NotShown;
     }
     const std::vector<SDL_Rect>& written = buffer.Writer.Written();
-    const bool timed = wl.Timed();
-    // Nothing new: the screen keeps the picture it has. Where the frame
-    // callbacks keep the grid, a commit asks for the next one all the same.
-    if (written.empty() && wl.PresentationTimed())
+    const CompositorTiming::Plan plan = wl.Timing.PlanShow(wl.Now(), written.empty());
+    // Nothing new: the screen keeps the picture it has.
+    if (plan.Skip)
         return ShowResult::Shown;
     if (BeforePresent)
         BeforePresent({nullptr, buffer.Surface, &written, w, h});
-    if (!timed && !wl.Callbacks.empty()) {
-        wl.PumpUntil([&wl] { return wl.Callbacks.empty(); }, FrameWaitMs);
-        if (!wl.Broken)
+    if (plan.WaitForCallbacks && !wl.Callbacks.empty()) {
+        wl.PumpUntil([&wl] { return wl.Callbacks.empty(); }, CompositorTiming::FrameWaitMs);
+        if (!wl.Dead)
             for (Connection::Callback& c : wl.Callbacks)
                 wl_callback_destroy(c.Handle);
         wl.Callbacks.clear();
     }
-    if (wl.Broken) {
-        SDL_SetError("the Wayland connection failed");
-        return ShowResult::NotShown;
-    }
+    if (wl.Broken())
+        return lost();
     wl_surface_attach(wl.Surface, buffer.Handle, 0, 0);
     for (const SDL_Rect& r : written) {
         if (wl.DamageBuffer)
@@ -588,25 +590,16 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
         else
             wl_surface_damage(wl.Surface, 0, 0, INT32_MAX, INT32_MAX);
     }
-    const std::uint64_t now = Now(wl.Clock);
-    const std::uint64_t expected =
-        timed ? ExpectedPresentation(wl.GridNs(), wl.PeriodNs(), now, wl.LatchNs) : 0;
-    if (!wl.PresentationTimed())
-        wl.AskFrame(wl.FrameTimed() ? expected : 0);
+    if (plan.AskCallback && !wl.AskFrame(plan.CallbackExpectedNs))
+        return lost();
     wl.KeepFeedbacksFew();
-    if (wl.Presentation && !wl.PresentationSilent) {
-        Connection::Feedback& f = wl.Feedbacks.emplace_back();
-        f.Owner = &wl;
-        f.Handle = wp_presentation_feedback(wl.Presentation, wl.SurfaceOnQueue);
-        f.ExpectedNs = wl.PresentationTimed() ? expected : 0;
-        wl.Ask(&f);
-    }
+    if (plan.AskFeedback && wl.Timing.AsksFeedback() && !wl.AskFeedback(plan.FeedbackExpectedNs))
+        return lost();
     wl_surface_commit(wl.Surface);
     buffer.Busy = true;
     if (wl_display_flush(wl.Display) < 0 && errno != EAGAIN) {
-        wl.Broken = true;
-        SDL_SetError("the Wayland connection failed: %s", std::strerror(errno));
-        return ShowResult::NotShown;
+        wl.ConnectionFailed();
+        return lost();
     }
     return ShowResult::Shown;
 }
