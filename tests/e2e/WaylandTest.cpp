@@ -332,6 +332,7 @@ TEST_P(CommitsUnderSway, OnlyWhatChangedIsSentInBuffersAtTheRealPixels)
     EXPECT_LE(asked, 32u) << "presentation feedback asked for " << asked << " times";
 }
 
+#ifdef PROJECT1_WAYLAND_LATENCY
 // The median key to screen of a line of project1_wayland_latency's figures.
 std::optional<double> MedianOf(const std::string& line)
 {
@@ -340,6 +341,7 @@ std::optional<double> MedianOf(const std::string& line)
         return std::nullopt;
     return std::stod(line.substr(at + 7));
 }
+#endif
 
 // Key to screen on our own buffers at 800x600 (each press right after a
 // frame, the worst phase), at the start and after the focus went to another
