@@ -558,7 +558,7 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
     if (index < 0)
         return wl.Broken() ? lost() : ShowResult::NotShown;
     Connection::Buffer& buffer = *wl.Buffers[static_cast<std::size_t>(index)];
-    StaleAreas::Owed owed = wl.Stale.Take(index, changed);
+    const StaleAreas::Owed& owed = wl.Stale.Take(index, changed);
     if (owed.Whole)
         buffer.Writer.Invalidate();
     const PixelRect dest{wl.Dest.x, wl.Dest.y, wl.Dest.w, wl.Dest.h};
