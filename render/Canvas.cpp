@@ -9,8 +9,12 @@
 namespace {
 
 constexpr int DefaultPixelsPerInch = 96;
-// Enough for the status line and a few more; the oldest goes first.
-constexpr std::size_t CacheSize = 16;
+// Every text the status line shows in a long run: a turning tank's headings
+// (3/256 of a turn a tick, 87 texts each way) and the frame rates, with room
+// to spare; the oldest goes first. A smaller cache renders a new text every
+// tick while the tank turns, and the text service's allocations of every
+// size, made and freed each frame, make the heap creep.
+constexpr std::size_t CacheSize = 256;
 // Coverage at or above this is ink; anything less is left alone.
 constexpr std::uint8_t InkThreshold = 128;
 

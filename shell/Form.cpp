@@ -73,9 +73,11 @@ void TForm::DestroyWindowHandle()
 void TForm::Dispatch(const WindowMessage& message)
 {
     WndProc(message);
-    const auto watchers = watchers_;
-    for (const auto& [handle, watcher] : watchers)
-        watcher(message);
+    // Watchers are never removed, and a map's iterators outlive insertions:
+    // one added by a watcher here first sees the next message.
+    const int added = nextWatcher_;
+    for (auto it = watchers_.begin(); it != watchers_.end() && it->first < added; ++it)
+        it->second(message);
 }
 
 void TForm::WndProc(const WindowMessage& message)

@@ -6,33 +6,41 @@ namespace platform::present {
 
 void StaleAreas::Resize(int buffers) { owed_.resize(static_cast<std::size_t>(buffers > 0 ? buffers : 0)); }
 
-StaleAreas::Owed StaleAreas::Take(int writing, const std::vector<PixelRect>& changed)
+void StaleAreas::OweWhole(Debt& debt)
 {
-    Owed result;
+    debt.Rects.clear();
+    debt.Whole = true;
+}
+
+const StaleAreas::Owed& StaleAreas::Take(int writing, const std::vector<PixelRect>& changed)
+{
+    taken_.Rects.clear();
+    taken_.Whole = false;
     for (std::size_t i = 0; i < owed_.size(); ++i) {
         Debt& debt = owed_[i];
         if (static_cast<int>(i) == writing) {
-            result.Whole = debt.Whole;
+            taken_.Whole = debt.Whole;
             if (!debt.Whole) {
-                result.Rects = std::move(debt.Rects);
-                result.Rects.insert(result.Rects.end(), changed.begin(), changed.end());
+                taken_.Rects.insert(taken_.Rects.end(), debt.Rects.begin(), debt.Rects.end());
+                taken_.Rects.insert(taken_.Rects.end(), changed.begin(), changed.end());
             }
-            debt = Debt{{}, false};
+            debt.Rects.clear();
+            debt.Whole = false;
             continue;
         }
         if (debt.Whole)
             continue;
         debt.Rects.insert(debt.Rects.end(), changed.begin(), changed.end());
         if (debt.Rects.size() > MaxOwed)
-            debt = Debt{};
+            OweWhole(debt);
     }
-    return result;
+    return taken_;
 }
 
 void StaleAreas::ForgetAll()
 {
     for (Debt& debt : owed_)
-        debt = Debt{};
+        OweWhole(debt);
 }
 
 } // namespace platform::present

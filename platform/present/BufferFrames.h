@@ -29,12 +29,13 @@ public:
     // since the show before are `changed`: returns what it must write (what
     // it missed and those changes), and owes the changes to every other buffer.
     // whole: the buffer must be repainted whole (it owes too much, or was never
-    // written).
+    // written). The answer is held here until the next Take; the lists keep
+    // their room, so a show in the steady state allocates nothing.
     struct Owed {
         std::vector<PixelRect> Rects;
         bool Whole = false;
     };
-    Owed Take(int writing, const std::vector<PixelRect>& changed);
+    const Owed& Take(int writing, const std::vector<PixelRect>& changed);
     // Every buffer is repainted whole next time.
     void ForgetAll();
 
@@ -43,7 +44,10 @@ private:
         std::vector<PixelRect> Rects;
         bool Whole = true;
     };
+    // Owes everything from now on, keeping its list's room.
+    static void OweWhole(Debt& debt);
     std::vector<Debt> owed_;
+    Owed taken_;
 };
 
 } // namespace platform::present

@@ -46,18 +46,18 @@ std::optional<std::uint64_t> FrameTimeOnOurClock(std::uint64_t nowNs, std::uint6
     return at;
 }
 
-std::uint64_t PeriodFromFrameTimes(const std::vector<std::uint64_t>& timesNs)
+std::uint64_t PeriodFromFrameTimes(const std::vector<std::uint64_t>& timesNs,
+                                   std::vector<std::uint64_t>& gaps)
 {
-    std::vector<std::uint64_t> gaps;
+    gaps.clear();
     for (std::size_t i = 1; i < timesNs.size(); ++i)
         if (timesNs[i] > timesNs[i - 1])
             gaps.push_back(timesNs[i] - timesNs[i - 1]);
     if (gaps.size() < 2)
         return 0;
-    std::vector<std::uint64_t> sorted = gaps;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
-                     sorted.end());
-    const std::uint64_t typical = sorted[sorted.size() / 2];
+    // The sums below do not depend on the order of the gaps.
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+    const std::uint64_t typical = gaps[gaps.size() / 2];
     if (typical < MinRefreshPeriodNs || typical > MaxRefreshPeriodNs)
         return 0;
     std::uint64_t span = 0, frames = 0, counted = 0;
@@ -134,7 +134,7 @@ void CompositorTiming::FrameDone(std::uint64_t askedNs, std::uint64_t expectedNs
     frameTimesNs_.push_back(at);
     if (frameTimesNs_.size() > FrameTimesKept)
         frameTimesNs_.erase(frameTimesNs_.begin());
-    framePeriodNs_ = PeriodFromFrameTimes(frameTimesNs_);
+    framePeriodNs_ = PeriodFromFrameTimes(frameTimesNs_, gaps_);
 }
 
 bool CompositorTiming::PresentationTimed() const

@@ -45,7 +45,10 @@ std::optional<std::uint64_t> FrameTimeOnOurClock(std::uint64_t nowNs, std::uint6
 inline constexpr std::uint64_t MaxFramesInAGap = 4;
 inline constexpr std::uint64_t MinRefreshPeriodNs = 1'000'000;
 inline constexpr std::uint64_t MaxRefreshPeriodNs = 100'000'000;
-std::uint64_t PeriodFromFrameTimes(const std::vector<std::uint64_t>& timesNs);
+// gaps: room for the intervals, kept by the caller so that a callback in the
+// steady state allocates nothing.
+std::uint64_t PeriodFromFrameTimes(const std::vector<std::uint64_t>& timesNs,
+                                   std::vector<std::uint64_t>& gaps);
 
 class CompositorTiming {
 public:
@@ -139,6 +142,7 @@ private:
     int dropped_ = 0;
     // Frame callbacks' times on our clock, oldest first, and their period.
     std::vector<std::uint64_t> frameTimesNs_;
+    std::vector<std::uint64_t> gaps_; // PeriodFromFrameTimes' room
     std::uint64_t framePeriodNs_ = 0;
     int disagreeing_ = 0;
     bool givenUp_ = false;

@@ -1,6 +1,7 @@
 // The picture the whole form presents, tick by tick, on the scripted platform.
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,29 @@ TEST(Frame, DrivingRunsThroughTheTrackImages)
     EXPECT_EQ(seen, (std::vector<std::string>{"t1", "t1", "t2", "t2", "t2", "t3", "t3", "t3", "t4", "t4",
                                               "t4", "t5", "t5", "t5", "t6", "t6", "t6", "t6", "t1", "t1"}));
     EXPECT_EQ(rig.tankAfterTick.back().TankY, 300 - 19 * 5);
+}
+
+// Turning through whole circles both ways, the status line's texts are
+// rendered once each and drawn from the canvas's cache after that: a turning
+// tank renders no text each tick.
+TEST(Frame, ATurningTankRendersEachTextOfTheStatusLineOnce)
+{
+    FormRig rig;
+    rig.Start();
+    std::set<std::string> drawn;
+    const auto turn = [&](int key) {
+        rig.Hold({key});
+        for (int tick = 0; tick < 3 * 87; ++tick) {
+            rig.Tick();
+            drawn.insert(AngleText);
+            drawn.insert(FrameRateText(rig.form->DXTimer1->FramesPerSecond()));
+        }
+    };
+    turn(VkRight);
+    turn(VkLeft);
+    turn(VkRight);
+    EXPECT_GT(drawn.size(), 2u * 87);
+    EXPECT_EQ(rig.form->DXDraw1->DrawingCanvas().Renders(), static_cast<int>(drawn.size()));
 }
 
 // The status line reads "fps:0" until the clock has measured its first

@@ -91,16 +91,17 @@ TEST(FrameTimes, ThePeriodTheySayThroughMissedFramesAndPauses)
         if ((k < 8 || k > 17) && (k < 22 || k > 26))
             hidden.push_back(k);
     }
+    std::vector<std::uint64_t> gaps;
     for (const Case& c : {Case{"one missed", missed}, Case{"a pause", paused}, Case{"hidden", hidden}}) {
         std::vector<std::uint64_t> times;
         for (const int k : c.Frames)
             times.push_back(SwayFrame(k));
-        EXPECT_NEAR(static_cast<double>(PeriodFromFrameTimes(times)), 16'200'000.0, 40'000.0) << c.Name;
+        EXPECT_NEAR(static_cast<double>(PeriodFromFrameTimes(times, gaps)), 16'200'000.0, 40'000.0) << c.Name;
     }
-    EXPECT_EQ(PeriodFromFrameTimes({1, 2}), 0u);
+    EXPECT_EQ(PeriodFromFrameTimes({1, 2}, gaps), 0u);
     // Intervals no screen refreshes at: nothing to say.
-    EXPECT_EQ(PeriodFromFrameTimes({SwayFrame(0), SwayFrame(100), SwayFrame(200)}), 0u);
-    EXPECT_EQ(PeriodFromFrameTimes({0, 100'000, 200'000, 300'000}), 0u);
+    EXPECT_EQ(PeriodFromFrameTimes({SwayFrame(0), SwayFrame(100), SwayFrame(200)}, gaps), 0u);
+    EXPECT_EQ(PeriodFromFrameTimes({0, 100'000, 200'000, 300'000}, gaps), 0u);
 }
 
 // A compositor whose frames come every 16.2 ms on our own clock and that

@@ -43,6 +43,36 @@ bool ReadClock(clockid_t clock, std::uint64_t& ns)
     return true;
 }
 
+// The nodes of a list that comes and goes with every picture (the frame
+// callbacks, the feedback awaited) move to and from a list of spares rather
+// than being freed and made again: an element keeps its address while it is
+// listed (it is its listener's data), and a show in the steady state
+// allocates nothing.
+template <typename T>
+T& Enlist(std::list<T>& listed, std::list<T>& spare)
+{
+    if (spare.empty())
+        return listed.emplace_back();
+    listed.splice(listed.end(), spare, spare.begin());
+    listed.back() = T{};
+    return listed.back();
+}
+
+template <typename T>
+void Retire(std::list<T>& listed, std::list<T>& spare, const T* element)
+{
+    const auto it =
+        std::find_if(listed.begin(), listed.end(), [element](const T& e) { return &e == element; });
+    if (it != listed.end())
+        spare.splice(spare.end(), listed, it);
+}
+
+template <typename T>
+void RetireAll(std::list<T>& listed, std::list<T>& spare)
+{
+    spare.splice(spare.end(), listed);
+}
+
 } // namespace
 
 struct WaylandPresenter::Connection {
@@ -96,6 +126,8 @@ struct WaylandPresenter::Connection {
     StaleAreas Stale;
     std::list<Callback> Callbacks; // oldest first
     std::list<Feedback> Feedbacks;
+    std::list<Callback> SpareCallbacks; // see Enlist
+    std::list<Feedback> SpareFeedbacks;
     CompositorTiming Timing;
     // Why the connection cannot be used any more (a request the library
     // refused, or the connection failed); empty while it is sound.
@@ -148,7 +180,7 @@ struct WaylandPresenter::Connection {
     {
         for (std::size_t n = Timing.FeedbacksToGiveUp(Feedbacks.size()); n > 0 && !Feedbacks.empty(); --n) {
             wp_presentation_feedback_destroy(Feedbacks.front().Handle);
-            Feedbacks.pop_front();
+            Retire(Feedbacks, SpareFeedbacks, &Feedbacks.front());
         }
     }
 
@@ -349,21 +381,21 @@ bool WaylandPresenter::Connection::AskFeedback(std::uint64_t expectedNs)
             const std::uint64_t seconds = (static_cast<std::uint64_t>(secHi) << 32) | secLo;
             owner->Timing.Presented(f->ExpectedNs, seconds * 1'000'000'000u + nsec, refresh);
             wp_presentation_feedback_destroy(f->Handle);
-            owner->Feedbacks.remove_if([f](const Feedback& g) { return &g == f; });
+            Retire(owner->Feedbacks, owner->SpareFeedbacks, f);
         },
         [](void* data, struct wp_presentation_feedback*) {
             auto* f = static_cast<Feedback*>(data);
             Connection* owner = f->Owner;
             owner->Timing.Discarded();
             wp_presentation_feedback_destroy(f->Handle);
-            owner->Feedbacks.remove_if([f](const Feedback& g) { return &g == f; });
+            Retire(owner->Feedbacks, owner->SpareFeedbacks, f);
         },
     };
     struct wp_presentation_feedback* handle =
         Refused(WaylandStep::Feedback) ? nullptr : wp_presentation_feedback(Presentation, SurfaceOnQueue);
     if (!handle)
         return Refusal("no presentation feedback for a picture");
-    Feedback& f = Feedbacks.emplace_back();
+    Feedback& f = Enlist(Feedbacks, SpareFeedbacks);
     f.Owner = this;
     f.Handle = handle;
     f.ExpectedNs = expectedNs;
@@ -379,13 +411,13 @@ bool WaylandPresenter::Connection::AskFrame(std::uint64_t expectedNs)
             Connection* owner = c->Owner;
             owner->Timing.FrameDone(c->AskedNs, c->ExpectedNs, timeMs, owner->Now());
             wl_callback_destroy(callback);
-            owner->Callbacks.remove_if([c](const Callback& d) { return &d == c; });
+            Retire(owner->Callbacks, owner->SpareCallbacks, c);
         },
     };
     wl_callback* handle = Refused(WaylandStep::FrameCallback) ? nullptr : wl_surface_frame(SurfaceOnQueue);
     if (!handle)
         return Refusal("no frame callback for a picture");
-    Callback& c = Callbacks.emplace_back();
+    Callback& c = Enlist(Callbacks, SpareCallbacks);
     c.Owner = this;
     c.Handle = handle;
     c.AskedNs = Now();
@@ -558,7 +590,7 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
     if (index < 0)
         return wl.Broken() ? lost() : ShowResult::NotShown;
     Connection::Buffer& buffer = *wl.Buffers[static_cast<std::size_t>(index)];
-    StaleAreas::Owed owed = wl.Stale.Take(index, changed);
+    const StaleAreas::Owed& owed = wl.Stale.Take(index, changed);
     if (owed.Whole)
         buffer.Writer.Invalidate();
     const PixelRect dest{wl.Dest.x, wl.Dest.y, wl.Dest.w, wl.Dest.h};
@@ -579,7 +611,7 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
         if (!wl.Dead)
             for (Connection::Callback& c : wl.Callbacks)
                 wl_callback_destroy(c.Handle);
-        wl.Callbacks.clear();
+        RetireAll(wl.Callbacks, wl.SpareCallbacks);
     }
     if (wl.Broken())
         return lost();
