@@ -1,17 +1,66 @@
-// What the web build's run in Chromium (run_page.mjs) and the tab's processor
-// measurement (bench/web/cpu.mjs) share: a static server of a folder on
+// What the web build's runs in Chromium (run_page.mjs, run_waits.mjs,
+// run_devices.mjs) and the web benchmarks (bench/web) share: a static server of a folder on
 // 127.0.0.1 only, Debian's headless Chromium with a fresh profile, and a
 // client of its DevTools protocol (Node's WebSocket, behind
 // --experimental-websocket in Node 20). Everything started here ends with
-// close().
+// close(). Also the scripts' checks and the canvas read back and judged.
 
-import {spawn} from 'node:child_process';
-import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
+import {execFileSync, spawn} from 'node:child_process';
+import {mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize} from 'node:path';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The canvas (or the rectangle `rect` of it, {x, y, width, height}) as read
+// back, in pieces (one answer of many megabytes takes the protocol far
+// longer), written as RGBA into the file `name`-WxH-`mode`.rgba of `folder`
+// and judged for `mode` by the Linux build's program `framesTool`: its
+// figures (differences, unsharp, pose ...; null where it says none), with
+// the size and the file.
+export async function compareCanvas(page, framesTool, folder, name, mode, rect = null) {
+    const {width, height, length} = await page.evaluate(`(() => {
+        const c = document.getElementById('canvas');
+        const r = ${JSON.stringify(rect)} || {x: 0, y: 0, width: c.width, height: c.height};
+        const d = c.getContext('2d').getImageData(r.x, r.y, r.width, r.height).data;
+        let s = '';
+        for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+        window.__project1Shot = btoa(s);
+        return {width: r.width, height: r.height, length: window.__project1Shot.length};
+    })()`);
+    let data = '';
+    for (let at = 0; at < length; at += 1 << 20)
+        data += await page.evaluate(`window.__project1Shot.slice(${at}, ${at + (1 << 20)})`);
+    await page.evaluate('delete window.__project1Shot');
+    const file = join(folder, `${name}-${width}x${height}-${mode}.rgba`);
+    writeFileSync(file, Buffer.from(data, 'base64'));
+    const said = execFileSync(framesTool, [file, String(width), String(height), mode], {encoding: 'utf8'});
+    const result = {width, height, file};
+    for (const line of said.trim().split('\n')) {
+        const [key, value] = line.split(' ');
+        result[key] = value === 'none' ? null : Number(value);
+    }
+    return result;
+}
+
+// A test script's checks: check() prints a line for each, and end() prints
+// how many passed and failed and ends the process, with status 1 when any
+// failed.
+export function checks() {
+    let passed = 0, failed = 0;
+    return {
+        check(what, ok, detail = '') {
+            if (ok) ++passed;
+            else ++failed;
+            console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+        },
+        end() {
+            console.log(`${passed} passed, ${failed} failed`);
+            process.exit(failed === 0 ? 0 : 1);
+        },
+    };
+}
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
                '.webmanifest': 'application/manifest+json'};

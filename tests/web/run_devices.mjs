@@ -17,7 +17,7 @@ import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs'
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {sleep, startBrowser} from './browser.mjs';
+import {checks, compareCanvas, sleep, startBrowser} from './browser.mjs';
 
 const [pageDir, framesTool, chromiumPath, cmake, workerScript, workerTemplate] = process.argv.slice(2);
 if (!workerTemplate) {
@@ -25,12 +25,7 @@ if (!workerTemplate) {
                   'SERVICE_WORKER_SCRIPT SERVICE_WORKER_TEMPLATE');
     process.exit(2);
 }
-let passed = 0, failed = 0;
-function check(what, ok, detail = '') {
-    if (ok) ++passed;
-    else ++failed;
-    console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
-}
+const {check, end} = checks();
 
 // Before the page's own scripts: the pictures put onto the canvas are
 // counted, and every key's default, once the key has been handled, is kept.
@@ -56,30 +51,8 @@ const shown = (p) => p.until('window.__project1Test?.presents > 0', 20000);
 // The canvas read back (only `rect` of it, in device pixels, when given),
 // compared by the Linux build's program.
 let shots = 0;
-async function compare(p, mode, rect = null) {
-    const {width, height, length} = await p.evaluate(`(() => {
-        const c = document.getElementById('canvas');
-        const r = ${JSON.stringify(rect)} || {x: 0, y: 0, width: c.width, height: c.height};
-        const d = c.getContext('2d').getImageData(r.x, r.y, r.width, r.height).data;
-        let s = '';
-        for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-        window.__project1Shot = btoa(s);
-        return {width: r.width, height: r.height, length: window.__project1Shot.length};
-    })()`);
-    let data = '';
-    for (let at = 0; at < length; at += 1 << 20)
-        data += await p.evaluate(`window.__project1Shot.slice(${at}, ${at + (1 << 20)})`);
-    await p.evaluate('delete window.__project1Shot');
-    const file = join(session.scratch, `screen-${++shots}-${mode}.rgba`);
-    writeFileSync(file, Buffer.from(data, 'base64'));
-    const said = execFileSync(framesTool, [file, String(width), String(height), mode], {encoding: 'utf8'});
-    const result = {width, height};
-    for (const line of said.trim().split('\n')) {
-        const [key, value] = line.split(' ');
-        result[key] = value === 'none' ? null : Number(value);
-    }
-    return result;
-}
+const compare = (p, mode, rect = null) =>
+    compareCanvas(p, framesTool, session.scratch, `screen-${++shots}`, mode, rect);
 const exactStart = (r) => r.differences === 0 && r.unsharp === 0;
 
 // What a page fetched (the page itself among it) from outside its folder.
@@ -371,5 +344,4 @@ try {
     await session.close();
     rmSync(site, {recursive: true, force: true});
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+end();

@@ -12,11 +12,7 @@
 // on two cores, as on a small laptop, and the pace is also measured with two
 // busy processes beside it there.
 
-import {execFileSync} from 'node:child_process';
-import {writeFileSync} from 'node:fs';
-import {join} from 'node:path';
-
-import {sleep, startBrowser} from './browser.mjs';
+import {checks, compareCanvas, sleep, startBrowser} from './browser.mjs';
 import {busyCores, distribution, instrument, paceWhileTurning, presents, pressesToFrames} from './measure.mjs';
 
 const [pageDir, framesTool, chromiumPath] = process.argv.slice(2);
@@ -24,39 +20,10 @@ if (!pageDir || !framesTool || !chromiumPath) {
     console.error('usage: run_page.mjs PAGE_DIR PROJECT1_WEB_FRAMES CHROMIUM');
     process.exit(2);
 }
-let passed = 0, failed = 0;
-function check(what, ok, detail = '') {
-    if (ok) ++passed;
-    else ++failed;
-    console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
-}
-
+const {check, end} = checks();
 
 // The canvas as read back, compared by the Linux build's program.
-async function compare(page, mode) {
-    // In pieces: one answer of many megabytes takes the protocol far longer.
-    const {width, height, length} = await page.evaluate(`(() => {
-        const c = document.getElementById('canvas');
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let s = '';
-        for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-        window.__project1Shot = btoa(s);
-        return {width: c.width, height: c.height, length: window.__project1Shot.length};
-    })()`);
-    let data = '';
-    for (let at = 0; at < length; at += 1 << 20)
-        data += await page.evaluate(`window.__project1Shot.slice(${at}, ${at + (1 << 20)})`);
-    await page.evaluate('delete window.__project1Shot');
-    const file = join(session.scratch, `screen-${width}x${height}-${mode}.rgba`);
-    writeFileSync(file, Buffer.from(data, 'base64'));
-    const said = execFileSync(framesTool, [file, String(width), String(height), mode], {encoding: 'utf8'});
-    const result = {width, height, file};
-    for (const line of said.trim().split('\n')) {
-        const [key, value] = line.split(' ');
-        result[key] = value === 'none' ? null : Number(value);
-    }
-    return result;
-}
+const compare = (page, mode) => compareCanvas(page, framesTool, session.scratch, 'screen', mode);
 
 const cores = '0,1';
 const session = await startBrowser(chromiumPath, {page: pageDir}, {cores});
@@ -231,5 +198,4 @@ try {
 } finally {
     await session.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+end();

@@ -9,19 +9,14 @@
 //
 //   node --experimental-websocket run_waits.mjs CHECKED_PAGE_DIR CHROMIUM
 
-import {sleep, startBrowser} from './browser.mjs';
+import {checks, sleep, startBrowser} from './browser.mjs';
 
 const [pageDir, chromiumPath] = process.argv.slice(2);
 if (!pageDir || !chromiumPath) {
     console.error('usage: run_waits.mjs CHECKED_PAGE_DIR CHROMIUM');
     process.exit(2);
 }
-let passed = 0, failed = 0;
-function check(what, ok, detail = '') {
-    if (ok) ++passed;
-    else ++failed;
-    console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
-}
+const {check, end} = checks();
 
 // Waits no page can reach, each with the reason; their callers are named in
 // cmake/WebAsyncify.cmake all the same.
@@ -91,5 +86,4 @@ try {
 } finally {
     await session.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+end();

@@ -7,6 +7,7 @@
 #include "Unit1Stored.h"
 #include "input/DXInput.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/tests/FocusWindow.h"
 
 namespace {
 
@@ -15,20 +16,7 @@ using platform::sdl::NoTouchStick;
 using platform::sdl::SdlJoystick;
 using platform::sdl::SdlKeyboard;
 
-// The window only says whether it has the focus.
-class FocusWindow : public platform::IWindow {
-public:
-    bool Create(const platform::WindowSettings&) override { return true; }
-    void Show() override {}
-    void Destroy() override {}
-    bool PollEvent(platform::Event&) override { return false; }
-    void WaitEvent() override {}
-    void WaitEventTimeout(int) override {}
-    void WaitEventOrRefresh() override {}
-    bool HasFocus() override { return Focused; }
-    std::string LastFailure() override { return {}; }
-    bool Focused = true;
-};
+using sdltest::FocusWindow;
 
 // SDL on its dummy driver, with no stick of the machine's own in the way.
 class SdlInput : public testing::Test {

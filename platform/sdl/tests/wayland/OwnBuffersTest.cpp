@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Harness.h"
+#include "UnderSway.h"
 #include "Unit1.h"
 #include "shell/Application.h"
 #include "platform/sdl/GpuPresenter.h"
@@ -27,39 +28,14 @@
 
 namespace {
 
+using waylandtest::PushQuit;
+
 using platform::present::PresenterKind;
 using platform::present::RendererStrings;
 using platform::sdl::WaylandStep;
 
-void PushQuit()
-{
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-}
-
-class OwnBuffers : public testing::Test {
+class OwnBuffers : public waylandtest::UnderSway {
 protected:
-    void SetUp() override
-    {
-        sway_ = std::make_unique<e2e::WaylandCompositor>(1280, 720);
-        ASSERT_TRUE(sway_->Ok()) << sway_->Error();
-        for (const std::string& variable : sway_->ClientEnvironment()) {
-            const auto eq = variable.find('=');
-            setenv(variable.substr(0, eq).c_str(), variable.substr(eq + 1).c_str(), 1);
-        }
-        setenv("SDL_VIDEODRIVER", "wayland", 1);
-        unsetenv("DISPLAY");
-        unsetenv("SDL_RENDER_DRIVER");
-    }
-    void TearDown() override
-    {
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_RENDER_DRIVER");
-        sway_.reset();
-    }
-
     // What a run of the whole program here said: its status as main makes
     // it (a lost display ends with 1), the lost display's cause, the
     // pictures shown, the presenter at work at the fifth, and whether the
@@ -117,8 +93,6 @@ protected:
         run.Probes = probes;
         return run;
     }
-
-    std::unique_ptr<e2e::WaylandCompositor> sway_;
 };
 
 // A GPU that the probe reports as real hardware changes nothing on Wayland:

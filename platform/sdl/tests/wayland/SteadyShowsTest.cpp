@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Harness.h"
+#include "UnderSway.h"
 #include "Unit1.h"
 #include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
@@ -25,6 +26,8 @@
 #include "platform/sdl/wayland/WaylandPresenter.h"
 
 namespace {
+
+using waylandtest::PushQuit;
 
 std::atomic<long long> allocations{0};
 
@@ -62,36 +65,7 @@ private:
     platform::IWindow& real_;
 };
 
-void PushQuit()
-{
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-}
-
-class SteadyShows : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        sway_ = std::make_unique<e2e::WaylandCompositor>(1280, 720);
-        ASSERT_TRUE(sway_->Ok()) << sway_->Error();
-        for (const std::string& variable : sway_->ClientEnvironment()) {
-            const auto eq = variable.find('=');
-            setenv(variable.substr(0, eq).c_str(), variable.substr(eq + 1).c_str(), 1);
-        }
-        setenv("SDL_VIDEODRIVER", "wayland", 1);
-        unsetenv("DISPLAY");
-        unsetenv("SDL_RENDER_DRIVER");
-    }
-    void TearDown() override
-    {
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("WAYLAND_DISPLAY");
-        sway_.reset();
-    }
-
-    std::unique_ptr<e2e::WaylandCompositor> sway_;
-};
+class SteadyShows : public waylandtest::UnderSway {};
 
 // 600 pictures (ten seconds) after two seconds of warm-up, the tank turning
 // all the while: fewer allocations than pictures (a per-frame allocation

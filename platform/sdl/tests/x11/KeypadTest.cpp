@@ -19,24 +19,13 @@
 #include "input/DXInput.h"
 #include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/tests/FocusWindow.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The window only says whether it has the focus.
-class FocusWindow : public platform::IWindow {
-public:
-    bool Create(const platform::WindowSettings&) override { return true; }
-    void Show() override {}
-    void Destroy() override {}
-    bool PollEvent(platform::Event&) override { return false; }
-    void WaitEvent() override {}
-    void WaitEventTimeout(int) override {}
-    void WaitEventOrRefresh() override {}
-    bool HasFocus() override { return true; }
-    std::string LastFailure() override { return {}; }
-};
+using sdltest::FocusWindow;
 
 // Pumps SDL's events until done() holds or two seconds have passed.
 template <class Done>
