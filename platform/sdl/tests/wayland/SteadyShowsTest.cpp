@@ -33,6 +33,12 @@ std::atomic<long long> allocations{0};
 
 } // namespace
 
+// A sanitizer's runtime owns new and delete itself: there nothing is counted,
+// and the test is skipped.
+#if defined(__SANITIZE_ADDRESS__)
+#define PROJECT1_COUNTS_ALLOCATIONS 0
+#else
+#define PROJECT1_COUNTS_ALLOCATIONS 1
 void* operator new(std::size_t bytes)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -43,6 +49,7 @@ void* operator new(std::size_t bytes)
 
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -72,6 +79,8 @@ class SteadyShows : public waylandtest::UnderSway {};
 // anywhere in the tick or the show gives at least one per picture).
 TEST_F(SteadyShows, AllocateNothingWhileAKeyIsHeld)
 {
+    if (!PROJECT1_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "a sanitizer's runtime owns new and delete here";
     constexpr long WarmUp = 120, Counted = 600;
     platform::sdl::SdlPlatform sdl("Project1");
     ASSERT_TRUE(sdl.Ok()) << sdl.Error();
