@@ -27,17 +27,9 @@ fi
 size=$1 minutes=$2
 shift 2
 [ "${1:-}" = "--" ] && shift
-user=project1-test
-as=()
-if [ "$(id -u)" -eq 0 ]; then
-    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
-    as=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups --)
-fi
-runtime=$(mktemp -d /tmp/project1-sway-XXXXXX)
+. "$(dirname "${BASH_SOURCE[0]}")/test_user.sh"
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$runtime"' EXIT
-[ "$(id -u)" -eq 0 ] && chown "$user": "$runtime"
-chmod 700 "$runtime"
 printf 'output HEADLESS-1 resolution %s\nxwayland disable\ndefault_border none\n' "$size" >"$runtime/sway.config"
 env -i XDG_RUNTIME_DIR="$runtime" HOME="$runtime" PATH=/usr/bin:/bin WLR_BACKENDS=headless \
     WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "${as[@]}" /usr/bin/sway -c "$runtime/sway.config" \

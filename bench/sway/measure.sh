@@ -27,16 +27,8 @@ if [ -n "$turning$latency" ] && [ -z "$keys" ]; then
 fi
 size=$1 scale=$2 seconds=$3
 shift 3
-user=project1-test
-as=()
-if [ "$(id -u)" -eq 0 ]; then
-    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
-    as=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups --)
-fi
-runtime=$(mktemp -d /tmp/project1-sway-XXXXXX)
+. "$(dirname "${BASH_SOURCE[0]}")/test_user.sh"
 trap 'kill "$sway" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$runtime"' EXIT
-[ "$(id -u)" -eq 0 ] && chown "$user": "$runtime"
-chmod 700 "$runtime"
 printf 'output HEADLESS-1 resolution %s scale %s\nxwayland disable\ndefault_border none\n' "$size" "$scale" \
     >"$runtime/sway.config"
 env -i XDG_RUNTIME_DIR="$runtime" HOME="$runtime" PATH=/usr/bin:/bin WLR_BACKENDS=headless \
