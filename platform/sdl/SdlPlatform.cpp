@@ -18,6 +18,7 @@
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/wayland/EventWait.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/web/Offline.h"
 #include "platform/sdl/web/TouchStick.h"
@@ -142,8 +143,10 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
 #endif
 #ifdef PROJECT1_WAYLAND_BUFFERS
     constexpr auto waylandBuffers = present::WaylandBuffers::Built;
+    void (*const waylandWait)(SDL_Window*, int) = WaitOnWayland;
 #else
     constexpr auto waylandBuffers = present::WaylandBuffers::NotBuilt;
+    void (*const waylandWait)(SDL_Window*, int) = nullptr;
 #endif
     const PresenterChoice choice =
         testProbe ? ChoosePresenter(renderHint ? renderHint : "", driver, testProbe, waylandBuffers)
@@ -151,6 +154,8 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
     choice_ = choice;
     services_ =
         std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
+    if (std::strcmp(driver, "wayland") == 0)
+        services_->Window.DisplayWait = waylandWait;
     const bool gpuOnGl = choice.Kind == PresenterKind::Gpu && IsGlDriver(choice.Driver);
     if (gpuOnGl && choice.Driver == "opengles2")
         services_->Window.SetForGl(SdlWindow::Gl::Es);

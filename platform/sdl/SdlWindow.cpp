@@ -175,12 +175,18 @@ void SdlWindow::WatchEvents(Watch watch)
         SDL_DelEventWatch(WakeOnEvent, nullptr);
 }
 #else
-void SdlWindow::WaitEvent() { SDL_WaitEvent(nullptr); }
+void SdlWindow::WaitEvent() { WaitEventTimeout(-1); }
 
-void SdlWindow::WaitEventTimeout(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+void SdlWindow::WaitEventTimeout(int ms)
+{
+    if (DisplayWait)
+        DisplayWait(window_, ms);
+    else
+        SDL_WaitEventTimeout(nullptr, ms);
+}
 
 // Only a browser says when a refresh begins.
-void SdlWindow::WaitEventOrRefresh() { SDL_WaitEventTimeout(nullptr, 16); }
+void SdlWindow::WaitEventOrRefresh() { WaitEventTimeout(16); }
 
 void SdlWindow::WatchEvents(Watch) {}
 #endif

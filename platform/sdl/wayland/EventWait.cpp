@@ -1,0 +1,80 @@
+#include "platform/sdl/wayland/EventWait.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cerrno>
+
+#include <poll.h>
+#include <wayland-client.h>
+
+namespace platform::sdl {
+
+namespace {
+
+bool EventQueued() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; }
+
+wl_display* DisplayOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
+        return nullptr;
+    return info.info.wl.display;
+}
+
+} // namespace
+
+void WaitOnWayland(SDL_Window* window, int timeoutMs)
+{
+    SDL_PumpEvents();
+    if (EventQueued())
+        return;
+    wl_display* display = DisplayOf(window);
+    if (!display || wl_display_get_error(display) != 0) {
+        SDL_WaitEventTimeout(nullptr, timeoutMs);
+        return;
+    }
+    const Uint64 start = SDL_GetTicks64();
+    for (;;) {
+        int left = -1;
+        if (timeoutMs >= 0) {
+            const Uint64 spent = SDL_GetTicks64() - start;
+            if (spent >= static_cast<Uint64>(timeoutMs))
+                return;
+            left = timeoutMs - static_cast<int>(spent);
+        }
+        // What is already read for SDL's queue is SDL's pump's to turn into
+        // events; our presenter's own queue is read by the presenter.
+        if (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0)
+                break;
+            SDL_PumpEvents();
+            if (EventQueued())
+                return;
+            continue;
+        }
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&fd, 1, left) > 0) {
+            if (wl_display_read_events(display) < 0)
+                break;
+        } else {
+            // The time is up, or a signal came (SDL's pump turns a SIGTERM
+            // into a quit).
+            wl_display_cancel_read(display);
+        }
+        SDL_PumpEvents();
+        if (EventQueued())
+            return;
+    }
+    // The connection failed: SDL's pump finds it and queues a quit.
+    SDL_PumpEvents();
+    if (!EventQueued())
+        SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
+} // namespace platform::sdl
