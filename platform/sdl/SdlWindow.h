@@ -59,11 +59,10 @@ public:
     std::function<std::string()> ConnectionFailure;
 
 private:
-    // In a browser, every event SDL's handlers queue ends the wait the
-    // program is in; on while the window exists.
-    enum class Watch { On, Off };
-    static void WatchEvents(Watch watch);
     bool Translate(const SDL_Event& in, Event& out);
+    // The page hidden (shown false) or shown, where that is also a change
+    // of focus (target::WindowFocusSource).
+    bool TranslatePageVisibility(bool shown, Event& out);
     void ReportScreenStale()
     {
         if (OnScreenStale)
