@@ -1,6 +1,5 @@
 #include "platform/sdl/SdlDisplay.h"
 
-#include "platform/sdl/CpuPresenter.h"
 #include "platform/sdl/SdlFailure.h"
 #include "platform/sdl/Target.h"
 #ifdef PROJECT1_WAYLAND_BUFFERS
