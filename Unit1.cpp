@@ -76,7 +76,6 @@ TForm1::TForm1(TApplication& application) : TForm(application)
         case MessageKind::ShowWindow: DXDraw1->WindowShown(); break;
         case MessageKind::Destroy: DXDraw1->WindowDestroyed(); break;
         case MessageKind::Paint: DXDraw1->WindowRepaint(); break;
-        case MessageKind::Size: DXDraw1->WindowResized(); break;
         case MessageKind::SurfacesLost: DXDraw1->SurfacesLost(); break;
         default: break;
         }

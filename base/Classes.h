@@ -27,7 +27,6 @@ enum class MessageKind {
     DeactivateApp, // the application became inactive (posted notice)
     Destroy,       // the form's window is being destroyed
     Paint,         // the window must be repainted
-    Size,          // the client area changed size (Width, Height)
     KeyDown,       // Key is the virtual-key code, Alt whether Alt was held
     KeyUp,
     SurfacesLost, // the screen's picture resources were lost
@@ -41,6 +40,4 @@ struct WindowMessage {
     MessageKind Kind = MessageKind::ShowWindow;
     int Key = 0;
     bool Alt = false;
-    int Width = 0;
-    int Height = 0;
 };

@@ -75,12 +75,6 @@ void TDXDraw::WindowShown()
         Initialize();
 }
 
-void TDXDraw::WindowResized()
-{
-    const auto [width, height] = ComponentSize();
-    Resize(width, height);
-}
-
 void TDXDraw::SurfacesLost()
 {
     if (!backBuffer_)

@@ -79,8 +79,6 @@ public:
     void WindowDestroyed() { Finalize(); }
     // The window must be drawn again: presents without the vertical-blank wait.
     void WindowRepaint() { Repaint(); }
-    // The client area changed: with AutoSize the back buffer follows.
-    void WindowResized();
     // The platform reported that the screen's picture resources were lost:
     // repaints at once, which restores them.
     void SurfacesLost();

@@ -82,18 +82,9 @@ void TForm::Dispatch(const WindowMessage& message)
 
 void TForm::WndProc(const WindowMessage& message)
 {
-    switch (message.Kind) {
-    case MessageKind::KeyDown:
-        // Alt+F4 closes the window, system menu or not.
-        if (message.Alt && message.Key == platform::vk::F4)
-            Close();
-        break;
-    case MessageKind::Size:
-        ClientWidth = message.Width;
-        ClientHeight = message.Height;
-        break;
-    default: break;
-    }
+    // Alt+F4 closes the window, system menu or not.
+    if (message.Kind == MessageKind::KeyDown && message.Alt && message.Key == platform::vk::F4)
+        Close();
 }
 
 int TForm::AddWatcher(Watcher watcher)

@@ -30,6 +30,12 @@ ALLOWED = {
     "platform/fake": ["platform", "platform/present"],
     "platform/present": [],
     "platform/sdl": ["platform", "platform/present", "assets"],
+    # Each target's own files (platform/sdl/Target.h lists what they define)
+    # know the shared binding; its shared files know no target's.
+    "platform/sdl/linux": ["platform", "platform/present", "platform/sdl", "assets"],
+    "platform/sdl/windows": ["platform", "platform/present", "platform/sdl", "assets"],
+    "platform/sdl/web": ["platform", "platform/present", "platform/sdl", "assets"],
+    "platform/sdl/desktop": ["platform", "platform/present", "platform/sdl", "assets"],
     "render": ["base", "platform"],
     "input": ["base", "platform"],
     "display": ["base", "platform", "render"],

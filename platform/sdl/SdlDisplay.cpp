@@ -1,14 +1,9 @@
 #include "platform/sdl/SdlDisplay.h"
 
-#include "platform/sdl/CpuPresenter.h"
-#include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlFailure.h"
+#include "platform/sdl/Target.h"
 #ifdef PROJECT1_WAYLAND_BUFFERS
 #include "platform/sdl/wayland/WaylandPresenter.h"
-#endif
-#ifdef __EMSCRIPTEN__
-#include "platform/sdl/web/WebPage.h"
-#include "platform/sdl/web/WebPresenter.h"
 #endif
 
 #include <algorithm>
@@ -93,17 +88,12 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
         return Fail(name + ": only 16-bit modes are offered");
     if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
         return Fail(name + ": no such size");
-#ifdef __EMSCRIPTEN__
-    // In a browser the canvas already covers the page, and full screen is
-    // the person's to ask for (a click or a key): nothing to change here.
-    mode_ = mode;
-    return true;
-#else
-    if (!CoverScreen(window, Ask::First))
+    // Where full screen is the person's to ask for, there is nothing to change here.
+    if (target::WhoAsksForFullScreen() == target::FullScreenRequest::ByProgram &&
+        !CoverScreen(window, Ask::First))
         return Fail(SdlFailure(name + ": the window cannot cover the screen"));
     mode_ = mode;
     return true;
-#endif
 }
 
 bool SdlDisplay::CoverScreen(SDL_Window* window, Ask ask)
@@ -163,18 +153,13 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
     if (kind == PresenterKind::Gpu)
         made = std::make_unique<GpuPresenter>(choice_.Driver, RefuseGpuStep);
     else
-#ifdef __EMSCRIPTEN__
-        made = std::make_unique<WebPresenter>();
-#else
-        made = std::make_unique<CpuPresenter>(
-            CpuTargetFor(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : ""));
-#endif
+        made = target::MakeCpuPresenter();
     made->BeforePresent = [this](const Frame& frame) {
         if (BeforePresent)
             BeforePresent(frame);
     };
     SDL_ClearError();
-    const std::uintptr_t native = NativeWindow(window);
+    const std::uintptr_t native = target::NativeWindow(window);
     bool ready = false;
 #ifdef PROJECT1_WAYLAND_BUFFERS
     // On Wayland our own buffers first; where they cannot be had, the texture.
@@ -201,7 +186,7 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
     ++path_;
     // A renderer that needed other GL attributes has made the window again,
     // and SDL does not ask the new one for full screen: ask again.
-    if (mode_ && NativeWindow(window) != native)
+    if (mode_ && target::NativeWindow(window) != native)
         CoverScreen(window, Ask::Again);
     // A new presenter has shown nothing yet.
     if (finder_)
@@ -353,17 +338,7 @@ SDL_Rect SdlDisplay::PictureRect() const
     return presenter_ ? presenter_->PictureRect() : SDL_Rect{0, 0, 0, 0};
 }
 
-int SdlDisplay::RefreshRate()
-{
-#ifdef __EMSCRIPTEN__
-    // What the browser's animation frames say; SDL knows no rate there.
-    return web::RefreshRate();
-#endif
-    SDL_DisplayMode m;
-    if (SDL_GetCurrentDisplayMode(DisplayIndex(), &m) != 0 || m.refresh_rate < 0)
-        return 0;
-    return m.refresh_rate;
-}
+int SdlDisplay::RefreshRate() { return target::RefreshRate(DisplayIndex()); }
 
 int SdlDisplay::PixelsPerInch()
 {
@@ -377,10 +352,9 @@ void SdlDisplay::Close()
 {
     DestroyScreen();
     if (mode_) {
-#ifndef __EMSCRIPTEN__
-        if (SDL_Window* window = Window())
+        if (SDL_Window* window = Window();
+            window && target::WhoAsksForFullScreen() == target::FullScreenRequest::ByProgram)
             SDL_SetWindowFullscreen(window, 0);
-#endif
         mode_.reset();
     }
     lost_ = false;

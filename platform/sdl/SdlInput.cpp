@@ -7,9 +7,7 @@
 #include <utility>
 
 #include "platform/VirtualKeys.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/sdl/web/PageKeys.h"
-#endif
+#include "platform/sdl/Target.h"
 
 namespace platform::sdl {
 
@@ -114,9 +112,7 @@ bool SdlKeyboard::Read(KeyArray& keys)
     return true;
 }
 
-#ifdef __EMSCRIPTEN__
-void SdlKeyboard::Claim(const KeyArray& keys) { web::ClaimKeys(keys); }
-#endif
+void SdlKeyboard::Claim(const KeyArray& keys) { target::ClaimKeys(keys); }
 
 // ---- joystick ------------------------------------------------------------------
 

@@ -4,11 +4,8 @@
 
 #include "assets/Assets.h"
 #include "platform/VirtualKeys.h"
-#include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlFailure.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/sdl/web/WebPage.h"
-#endif
+#include "platform/sdl/Target.h"
 
 namespace platform::sdl {
 
@@ -54,7 +51,7 @@ bool SdlWindow::Create(const WindowSettings& settings)
     }
     windowId_ = SDL_GetWindowID(window_);
     SetProgramIcon(window_);
-    WatchEvents(Watch::On);
+    target::WatchEvents(target::EventWatch::On);
     return true;
 }
 
@@ -70,7 +67,7 @@ void SdlWindow::Destroy()
 {
     if (!window_)
         return;
-    WatchEvents(Watch::Off);
+    target::WatchEvents(target::EventWatch::Off);
     SDL_DestroyWindow(window_);
     window_ = nullptr;
 }
@@ -82,14 +79,7 @@ bool SdlWindow::HasFocus()
     const Uint32 flags = SDL_GetWindowFlags(window_);
     if (focusModel_ == FocusModel::SoleWindow)
         return (flags & SDL_WINDOW_SHOWN) != 0;
-#ifdef __EMSCRIPTEN__
-    // A page behind another tab keeps the focus as far as SDL knows, but
-    // cannot be seen: it counts as another program in front. The browser
-    // is asked itself, since a window restored may bring no focus event.
-    return web::PageInFront();
-#else
-    return (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
-#endif
+    return target::HasInputFocus(flags);
 }
 
 void SdlWindow::ResyncFocusAfterModal()
@@ -110,9 +100,7 @@ void SdlWindow::ResyncFocusAfterModal()
 
 bool SdlWindow::PollEvent(Event& event)
 {
-#ifdef __EMSCRIPTEN__
-    web::YieldIfDue();
-#endif
+    target::BeforeTakingEvent();
     if (focusResync_) {
         focusResync_ = false;
         const bool focus = HasFocus();
@@ -132,64 +120,28 @@ bool SdlWindow::PollEvent(Event& event)
     return false;
 }
 
-#ifdef __EMSCRIPTEN__
-// In a browser the events come only while the page has its turn: the waits
-// yield to it until something happens on the page (SDL's own waits would
-// spin), and SDL's queue holds what came meanwhile.
-void SdlWindow::WaitEvent()
+void SdlWindow::WaitEvent() { target::WaitForEvent(window_); }
+
+void SdlWindow::WaitEventTimeout(int ms) { target::WaitForEventTimeout(window_, ms); }
+
+void SdlWindow::WaitEventOrRefresh() { target::WaitForEventOrRefresh(window_); }
+
+// A tab switch only hides and shows the page, with no focus event: the
+// page hidden or shown is a change of focus when the browser's answer
+// changed with it, else only the window shown.
+bool SdlWindow::TranslatePageVisibility(bool shown, Event& out)
 {
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
-        web::WaitForPage(-1);
+    const bool focus = HasFocus();
+    if (focus == reportedFocus_) {
+        out = Event{EventKind::Shown};
+        return shown;
+    }
+    reportedFocus_ = focus;
+    if (focus)
+        ReportScreenStale();
+    out = Event{focus ? EventKind::FocusGained : EventKind::FocusLost};
+    return true;
 }
-
-void SdlWindow::WaitEventTimeout(int ms)
-{
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
-        web::WaitForPage(ms < 0 ? 0 : ms);
-}
-
-void SdlWindow::WaitEventOrRefresh()
-{
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
-        web::WaitForFrameOrPage();
-}
-
-namespace {
-// SDL's handlers put what happens on the page into its queue while the
-// program waits; each one that arrives ends the wait.
-int WakeOnEvent(void*, SDL_Event*)
-{
-    web::Wake();
-    return 0;
-}
-} // namespace
-
-void SdlWindow::WatchEvents(Watch watch)
-{
-    if (watch == Watch::On)
-        SDL_AddEventWatch(WakeOnEvent, nullptr);
-    else
-        SDL_DelEventWatch(WakeOnEvent, nullptr);
-}
-#else
-void SdlWindow::WaitEvent() { WaitEventTimeout(-1); }
-
-void SdlWindow::WaitEventTimeout(int ms)
-{
-    if (DisplayWait)
-        DisplayWait(window_, ms);
-    else
-        SDL_WaitEventTimeout(nullptr, ms);
-}
-
-// Only a browser says when a refresh begins.
-void SdlWindow::WaitEventOrRefresh() { WaitEventTimeout(16); }
-
-void SdlWindow::WatchEvents(Watch) {}
-#endif
 
 bool SdlWindow::Translate(const SDL_Event& in, Event& out)
 {
@@ -199,7 +151,7 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         if (displayLost_.empty() && ConnectionFailure)
             displayLost_ = ConnectionFailure();
         if (displayLost_.empty())
-            displayLost_ = DisplayConnectionFailure(window_);
+            displayLost_ = target::DisplayConnectionFailure(window_);
         out = Event{EventKind::Quit};
         return true;
     case SDL_RENDER_TARGETS_RESET:
@@ -227,31 +179,20 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         if (in.window.windowID != windowId_)
             return false;
         switch (in.window.event) {
-#ifdef __EMSCRIPTEN__
-        // A tab switch only hides and shows the page, with no focus event.
         case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_SHOWN: {
-            const bool focus = HasFocus();
-            if (focus == reportedFocus_) {
-                out = Event{EventKind::Shown};
-                return in.window.event == SDL_WINDOWEVENT_SHOWN;
-            }
-            reportedFocus_ = focus;
-            if (focus)
-                ReportScreenStale();
-            out = Event{focus ? EventKind::FocusGained : EventKind::FocusLost};
+        case SDL_WINDOWEVENT_SHOWN:
+            if (target::WindowFocusSource() == target::FocusSource::AlsoPageVisibility)
+                return TranslatePageVisibility(in.window.event == SDL_WINDOWEVENT_SHOWN, out);
+            if (in.window.event != SDL_WINDOWEVENT_SHOWN)
+                return false;
+            out = Event{EventKind::Shown};
             return true;
-        }
-#else
-        case SDL_WINDOWEVENT_SHOWN: out = Event{EventKind::Shown}; return true;
-#endif
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (reportedFocus_)
                 return false;
-#ifdef __EMSCRIPTEN__
-            if (!HasFocus())
+            // Where the page's visibility counts too, the focus is the browser's to say.
+            if (target::WindowFocusSource() == target::FocusSource::AlsoPageVisibility && !HasFocus())
                 return false;
-#endif
             reportedFocus_ = true;
             ReportScreenStale();
             out = Event{EventKind::FocusGained};

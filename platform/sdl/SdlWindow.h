@@ -57,17 +57,12 @@ public:
     // Asked first when the quit comes: what our own requests on the
     // connection found (the display's ConnectionFailure); empty for nothing.
     std::function<std::string()> ConnectionFailure;
-    // Where the window system needs a wait of its own (wayland/EventWait),
-    // the waits go through it: until SDL's queue holds an event or timeoutMs
-    // have passed (-1: no limit). Set before Create; else SDL's own wait.
-    void (*DisplayWait)(SDL_Window* window, int timeoutMs) = nullptr;
 
 private:
-    // In a browser, every event SDL's handlers queue ends the wait the
-    // program is in; on while the window exists.
-    enum class Watch { On, Off };
-    static void WatchEvents(Watch watch);
     bool Translate(const SDL_Event& in, Event& out);
+    // The page hidden (shown false) or shown, where that is also a change
+    // of focus (target::WindowFocusSource).
+    bool TranslatePageVisibility(bool shown, Event& out);
     void ReportScreenStale()
     {
         if (OnScreenStale)

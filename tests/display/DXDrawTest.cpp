@@ -203,7 +203,7 @@ TEST_F(DXDrawFixture, EachInitialisationFailure)
         draw.FillSurface(0);
         draw.Present();
         draw.Repaint();
-        EXPECT_NO_THROW(draw.WindowResized());
+        EXPECT_NO_THROW(draw.Resize(320, 200));
         EXPECT_TRUE(d.Shown.empty());
         EXPECT_EQ(std::count(d.Log.begin(), d.Log.end(), "open"), 1) << c.Message;
         const bool opened = c.DirectDrawError == false;
@@ -368,7 +368,7 @@ TEST_F(DXDrawFixture, CentringTruncatesTowardZero)
     }
 }
 
-TEST_F(DXDrawFixture, TheBackBufferFollowsTheComponentWithAutoSize)
+TEST_F(DXDrawFixture, TheBackBufferTakesTheComponentsSizeAndAResizeMakesItAgainInPlace)
 {
     dx.Options = dx.Options - TDXDrawOptions{doFullScreen};
     client = {320, 200};
@@ -379,8 +379,7 @@ TEST_F(DXDrawFixture, TheBackBufferFollowsTheComponentWithAutoSize)
     canvas.Font.SetSize(10);
     back->Fill(0x2222);
 
-    client = {400, 0};
-    dx.WindowResized();
+    dx.Resize(400, 0);
     EXPECT_EQ(dx.BackBuffer(), back);
     EXPECT_EQ(back->Width(), 400);
     EXPECT_EQ(back->Height(), 1);
@@ -390,9 +389,8 @@ TEST_F(DXDrawFixture, TheBackBufferFollowsTheComponentWithAutoSize)
     EXPECT_EQ(dx.SurfaceWidth, 400);
 
     display.FailMakeSurface = true;
-    client = {500, 300};
     try {
-        dx.WindowResized();
+        dx.Resize(500, 300);
         FAIL() << "no failure";
     } catch (const EDXDrawError& e) {
         EXPECT_EQ(e.Message(), "Surface cannot be made");
@@ -406,8 +404,6 @@ TEST_F(DXDrawFixture, InFullScreenTheComponentHasTheModesSize)
 {
     client = {1920, 1080};
     dx.WindowShown();
-    EXPECT_EQ(dx.BackBuffer()->Width(), 800);
-    dx.WindowResized();
     EXPECT_EQ(dx.BackBuffer()->Width(), 800);
     dx.Present();
     EXPECT_EQ(display.Shown.back().X, 0);

@@ -1,8 +1,9 @@
 #pragma once
 // The window's waits for events on a Wayland window, in place of SDL's own.
-// SdlPlatform hands WaitOnWayland to the window (SdlWindow::DisplayWait) when
-// SDL runs on the wayland driver; the window calls it from WaitEvent,
-// WaitEventTimeout and WaitEventOrRefresh, on the main thread.
+// Linux's timed wait (linux/Target.cpp, where our own Wayland buffers are
+// built) calls it for each of the window's waits (WaitEvent,
+// WaitEventTimeout, WaitEventOrRefresh), on the main thread, on X11 too: there
+// it hands the wait to SDL.
 //
 // SDL 2.26's own wait on Wayland answers the first event queued while it
 // waits (a key's repeat, a pointer's motion, a window event) with a

@@ -1,0 +1,158 @@
+#pragma once
+// What differs between the targets the SDL binding is built for: this list
+// of functions, and nothing else. Every target defines each of them, and the
+// build compiles only that target's files (platform/CMakeLists.txt), so the
+// binding's shared files call them and never ask which target they are on:
+//
+//   Linux (X11, Wayland)    linux/Target.cpp    and desktop/Desktop.cpp
+//   Windows                 windows/Target.cpp  and desktop/Desktop.cpp
+//   a browser (Emscripten)  web/Target.cpp
+//
+// desktop/Desktop.cpp holds what the two desktops do alike (a window of the
+// window system, SDL's own waits and box); the target's own file holds the
+// rest. A new target is one more folder defining the whole list, and a line
+// in the build. Each function says who calls it and when.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+#include "platform/present/PresenterChoice.h"
+
+struct SDL_Window;
+
+namespace platform::sdl {
+
+class Presenter;
+
+namespace target {
+
+// ---- the program's start -------------------------------------------------------
+
+// The program's own file, for the application's title; argv0 (or
+// "Project1") where the target cannot tell. Called by main, first.
+std::string ProgramFile(const char* argv0);
+
+// What the target sets before SDL starts its video: how the desktop knows
+// the program (appName), how the page's waits are woken. Called once by
+// SdlPlatform, before SDL_Init.
+void BeforeVideoStarts(const std::string& appName);
+
+// The start failure where someone sees it (standard error has it already):
+// a GUI program's box, a page's box; nothing where standard error is seen.
+// Called by ReportStartFailure, also when SDL could not start.
+void ShowStartFailure(const std::string& text, const std::string& caption);
+
+// ---- the presenter choice, before the window exists (SdlPlatform) ---------------
+
+using RendererProbe = std::function<std::optional<present::RendererStrings>(std::string_view driver)>;
+
+// present::ChoosePresenter with what this target offers: the render driver
+// asked for (SDL_RENDER_DRIVER), the target's own probe of the accelerated
+// drivers (testProbe, when given, stands in for it) and whether our own
+// Wayland buffers are built.
+present::PresenterChoice ChoosePresenter(const char* videoDriver, const RendererProbe& testProbe);
+
+// Whether the window must be made for GL even when no GPU presenter is
+// chosen: where SDL's window surface is only a stand-in (Wayland, KMSDRM)
+// the CPU presenter draws into a GL texture instead.
+bool WindowSurfaceNeedsGl(const char* videoDriver);
+
+// ---- the services (SdlPlatform makes them once SDL has started) -----------------
+
+// The seam's touch stick: a finger on a page; a stick never attached where
+// nothing can be touched.
+std::unique_ptr<IJoystick> MakeTouchStick();
+
+// A sleep of at least us microseconds, for the pacer (SdlClock).
+void SleepMicroseconds(std::uint64_t us);
+
+// The keys the program reads, told once by the input component when it
+// opens the keyboard (SdlKeyboard::Claim): a page keeps only those from the
+// browser; elsewhere nothing happens.
+void ClaimKeys(const KeyArray& keys);
+
+// ---- the window (SdlWindow) ----------------------------------------------------
+
+// Whether each event SDL queues must wake the program's wait (a page's waits
+// yield to the browser and SDL cannot end them). On after the window is
+// made, off before it is destroyed.
+enum class EventWatch { On, Off };
+void WatchEvents(EventWatch watch);
+
+// Before the window takes an event from SDL's queue, on every pass of the
+// message loop: a page gets its turn when the program has not given it one
+// for some milliseconds.
+void BeforeTakingEvent();
+
+// The window's waits for the next event in SDL's queue (IWindow's WaitEvent,
+// WaitEventTimeout and WaitEventOrRefresh), window being SdlWindow's own:
+// for ever; at most ms milliseconds; until the next refresh begins, where
+// the target says when that is, else at most 16 ms.
+void WaitForEvent(SDL_Window* window);
+void WaitForEventTimeout(SDL_Window* window, int ms);
+void WaitForEventOrRefresh(SDL_Window* window);
+
+// Whether the window has the keyboard in front of the person, from its SDL
+// window flags (a window system's) or from the browser (a page behind
+// another tab keeps SDL's focus but cannot be seen). Asked by
+// SdlWindow::HasFocus on a target with a window system.
+bool HasInputFocus(std::uint32_t windowFlags);
+
+// What tells the window it lost or gained the focus: the window system's
+// focus events alone, or also the page's being hidden and shown (a tab
+// switch sends no focus event), each focus gained then checked with
+// HasInputFocus. Asked by SdlWindow for each event.
+enum class FocusSource { FocusEvents, AlsoPageVisibility };
+FocusSource WindowFocusSource();
+
+// ---- the display (SdlDisplay) --------------------------------------------------
+
+// Who asks for full screen: the program (SetMode covers the screen, Close
+// leaves full screen), or the person (a page: a click or a key; the canvas
+// covers the page already).
+enum class FullScreenRequest { ByProgram, ByPerson };
+FullScreenRequest WhoAsksForFullScreen();
+
+// The refresh rate in Hz of the display the window is on (display: SDL's
+// index), 0 when unknown. Asked by SdlDisplay before each tick.
+int RefreshRate(int display);
+
+// The CPU presenter of this target; SdlDisplay makes it where no GPU
+// presenter is chosen, and when a GPU step fails.
+std::unique_ptr<Presenter> MakeCpuPresenter();
+
+// The message box (SdlMessageBox::ShowError) over window, when there is
+// one: false with the cause in failure when it cannot be shown.
+bool ShowErrorBox(const std::string& text, const std::string& caption, SDL_Window* window,
+                  std::string& failure);
+
+// ---- the window system's connection --------------------------------------------
+
+// Why the connection under window failed; empty while it is sound or when
+// the window system gives no way to tell. SDL 2.26 on Wayland turns a
+// compositor that went away into an ordinary quit; SdlWindow asks this when
+// the quit comes, so that a lost display is told from a request to end.
+// (Under X11 a lost server ends the program in Xlib.)
+std::string DisplayConnectionFailure(SDL_Window* window);
+
+// The Wayland client library writes its own complaints to standard error;
+// while SDL looks for a display it would say "error: XDG_RUNTIME_DIR is
+// invalid or not set in the environment." on a machine without any, before
+// the program's own line. SdlPlatform holds them back (Hold) while SDL
+// starts and lets them through (Pass) once it has: a lost connection is
+// said by the program itself anyway. Nothing where the library is absent.
+enum class WaylandLog { Hold, Pass };
+void SetWaylandLog(WaylandLog log);
+
+// The window system's own handle under window (an X11 window, a Wayland
+// surface, a Windows window); it changes when SDL makes the window again.
+// 0 when it cannot be told. Asked by SdlDisplay around making a presenter.
+std::uintptr_t NativeWindow(SDL_Window* window);
+
+} // namespace target
+} // namespace platform::sdl

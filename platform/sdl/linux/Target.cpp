@@ -1,0 +1,142 @@
+// Linux's own part of platform/sdl/Target.h (X11 and Wayland); the rest is
+// desktop/Desktop.cpp.
+
+#include "platform/sdl/Target.h"
+
+#include "platform/sdl/GpuPresenter.h"
+#include "platform/sdl/wayland/EventWait.h"
+
+// Last of ours: the X11 headers SDL_syswm.h brings define short macros.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace platform::sdl::target {
+
+namespace {
+
+// Whether this build has our own Wayland buffers (the build says so when it
+// found the Wayland client library, its protocols and their scanner).
+#ifdef PROJECT1_WAYLAND_BUFFERS
+constexpr auto WaylandBuffersHere = present::WaylandBuffers::Built;
+#else
+constexpr auto WaylandBuffersHere = present::WaylandBuffers::NotBuilt;
+#endif
+
+bool heldBack = false;
+
+void WaylandLogHandler(const char* format, va_list args)
+{
+    if (!heldBack)
+        std::vfprintf(stderr, format, args);
+}
+
+} // namespace
+
+std::string ProgramFile(const char* argv0)
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0)
+        return std::string(path, static_cast<std::size_t>(n));
+    return argv0 ? argv0 : "Project1";
+}
+
+void BeforeVideoStarts(const std::string& appName)
+{
+    // The desktop knows the program by its own name: the X11 class, the
+    // Wayland app id (both read when SDL starts) and lists of applications.
+    setenv("SDL_VIDEO_X11_WMCLASS", appName.c_str(), 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", appName.c_str(), 1);
+}
+
+// Standard error is where a failure is seen.
+void ShowStartFailure(const std::string&, const std::string&) {}
+
+present::PresenterChoice ChoosePresenter(const char* videoDriver, const RendererProbe& testProbe)
+{
+    // An explicit renderer index ignores SDL's own hint, so it is read here.
+    const char* renderHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const RendererProbe probe = [](std::string_view gl) { return ProbeGl(gl); };
+    return present::ChoosePresenter(renderHint ? renderHint : "", videoDriver, testProbe ? testProbe : probe,
+                                    WaylandBuffersHere);
+}
+
+bool WindowSurfaceNeedsGl(const char* videoDriver)
+{
+    // Only X11 has a native window framebuffer (XShm).
+    return !present::IsScreenlessDriver(videoDriver) && std::strcmp(videoDriver, "x11") != 0;
+}
+
+void SleepMicroseconds(std::uint64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+
+// SDL's own wait on Wayland keeps a little memory for each wait an event
+// ends (wayland/EventWait.h); ours reads the connection itself, and on X11
+// hands the wait to SDL.
+void WaitForEventTimeout(SDL_Window* window, int ms)
+{
+#ifdef PROJECT1_WAYLAND_BUFFERS
+    WaitOnWayland(window, ms);
+#else
+    (void)window;
+    SDL_WaitEventTimeout(nullptr, ms);
+#endif
+}
+
+std::string DisplayConnectionFailure(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
+        return {};
+    // SDL has loaded the Wayland client library itself; we only look it up.
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return {};
+    using GetError = int (*)(wl_display*);
+    const auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
+    const int error = getError ? getError(info.info.wl.display) : 0;
+    dlclose(library);
+    if (error == 0)
+        return {};
+    return std::string("the Wayland connection failed: ") + std::strerror(error);
+}
+
+void SetWaylandLog(WaylandLog log)
+{
+    heldBack = log == WaylandLog::Hold;
+    // Loaded now and kept: SDL loads the same library by the same name, and
+    // the handler lives as long as the library does.
+    static void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!library)
+        return;
+    using SetHandler = void (*)(void (*)(const char*, va_list));
+    static const auto set = reinterpret_cast<SetHandler>(dlsym(library, "wl_log_set_handler_client"));
+    if (set)
+        set(WaylandLogHandler);
+}
+
+std::uintptr_t NativeWindow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE)
+        return 0;
+    switch (info.subsystem) {
+    case SDL_SYSWM_X11: return static_cast<std::uintptr_t>(info.info.x11.window);
+    case SDL_SYSWM_WAYLAND: return reinterpret_cast<std::uintptr_t>(info.info.wl.surface);
+    default: return 0;
+    }
+}
+
+} // namespace platform::sdl::target
