@@ -26,6 +26,13 @@
 
 namespace platform::sdl {
 
+using present::ChoosePresenter;
+using present::IsGlDriver;
+using present::IsScreenlessDriver;
+using present::PresenterChoice;
+using present::PresenterClass;
+using present::RendererStrings;
+
 bool IsInvisibleFallback(const char* driver, const char* requested)
 {
     if (!driver)
@@ -151,7 +158,7 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
     choice_ = choice;
     services_ =
         std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
-    const bool gpuOnGl = choice.Kind == PresenterKind::Gpu && IsGlDriver(choice.Driver);
+    const bool gpuOnGl = choice.Class == PresenterClass::Gpu && IsGlDriver(choice.Driver);
     if (gpuOnGl && choice.Driver == "opengles2")
         services_->Window.SetForGl(SdlWindow::Gl::Es);
     else if (gpuOnGl || surfaceNeedsGl)

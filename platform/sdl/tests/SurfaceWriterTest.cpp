@@ -1,7 +1,7 @@
-// The CPU presenter's window-surface writer on the dummy driver: after every
-// picture the surface holds what a whole repaint of that picture gives (black
-// bars, the picture scaled and converted by SDL), while only the changed parts
-// are written and sent.
+// The CPU presenter's writer on the dummy driver: after every picture the
+// surface holds what a whole repaint of that picture gives (black bars, the
+// picture scaled and converted by SDL), while only the changed parts are
+// written and, through the window surface's sink, sent.
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,16 @@
 #include "platform/present/ChangeFinder.h"
 #include "platform/present/SharpScaler.h"
 #include "platform/sdl/SurfaceWriter.h"
+#include "platform/sdl/WindowSurfaceSink.h"
 
 namespace {
 
 using platform::present::ChangeFinder;
 using platform::present::PixelRect;
 using platform::present::SharpScaler;
+using platform::sdl::ShowResult;
 using platform::sdl::SurfaceWriter;
+using platform::sdl::WindowSurfaceSink;
 
 constexpr int Width = 800;
 constexpr int Height = 600;
@@ -149,12 +152,15 @@ TEST_F(SurfaceWriterTest, EveryPictureEqualsAWholeRepaint)
         const std::string where = std::to_string(l.W) + "x" + std::to_string(l.H);
         SDL_Surface* surface = WindowSurface(l.W, l.H);
         ASSERT_NE(surface, nullptr);
+        WindowSurfaceSink sink;
+        ASSERT_EQ(sink.Make(window_), WindowSurfaceSink::Made::Yes);
         SurfaceWriter writer;
         ChangeFinder finder(Width, Height);
         for (int n = 0; n < 12; ++n) {
             const auto frame = Frame(n);
+            ASSERT_EQ(sink.Take().Surface, surface) << where;
             ASSERT_TRUE(writer.Write(surface, l.Dest, Of(frame), finder.Find(frame.data(), Width))) << where;
-            ASSERT_TRUE(writer.Send(window_)) << where;
+            ASSERT_EQ(sink.HandOver(writer.Written(), {}), ShowResult::Shown) << where;
             const Surface expected = WholeRepaint(frame, surface->format->format, l.W, l.H, l.Dest);
             ASSERT_TRUE(SamePixels(surface, expected.s)) << where << ", picture " << n;
             if (n == 0)
@@ -269,7 +275,7 @@ TEST_F(SurfaceWriterTest, BadLayoutsWriteNothingAndTheNextPictureIsWhole)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(writer.Write(surface.s, {0, 0, 0, 0}, Of(frame), none));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(writer.Send(nullptr)); // nothing to send
+    EXPECT_TRUE(writer.Written().empty()); // nothing to hand over
     ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none));
     EXPECT_EQ(Area(writer.Written()), 800LL * 600);
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The processor's own path on Wayland: the picture is scaled by SharpScaler
-// straight into shared-memory buffers of ours at the output's real pixels
-// (SDL_GetWindowSizeInPixels, whatever the desktop's scale), attached to the
-// window's own wl_surface with only the rectangles written marked as
-// damaged. No GL is touched and no pixel that did not change is written, by
-// us or by the compositor, so a large screen costs what a small one does.
-// Up to four buffers take turns; each brings up to date what changed since
-// it was last on the screen (StaleAreas).
+// The CPU presenter's sink on Wayland: shared-memory buffers of ours at the
+// output's real pixels (SDL_GetWindowSizeInPixels, whatever the desktop's
+// scale), attached to the window's own wl_surface with only the rectangles
+// written marked as damaged. No GL is touched and no pixel that did not
+// change is written, by us or by the compositor, so a large screen costs what
+// a small one does. Up to four buffers take turns (present::BufferTurns); the
+// CPU presenter brings each up to date with what changed since it was last
+// written (present::StaleAreas).
 //
 // How it keeps to the refresh (the rules are present::CompositorTiming's;
 // this feeds them what its own event queue brings): where the compositor
@@ -24,14 +24,14 @@
 //
 // A Wayland request that gives no object (the library's answer when it is
 // out of memory or has failed the connection), or a connection that has
-// failed under a show, ends the presenter's use of the connection: Show
-// returns Lost and Failure says why, which the display hands on as the end
-// of the run. While it is made, such a failure only makes Make fail.
+// failed under a show, ends the sink's use of the connection: the show is
+// Lost, with the cause in SDL's error, which the display hands on as the end
+// of the run. While it is made, such a failure only makes it not be had
+// here (Made::NotHere), and the texture is tried next.
 //
-// Made by SdlDisplay in the CPU presenter's place on SDL's wayland video
-// driver; where it cannot be made (no wl_shm, not a Wayland window), the CPU
-// presenter's texture target is made instead. Its whole repaints come as the
-// CPU presenter's do, and when the output's pixel size changes.
+// Made by the CPU presenter, from the sink list, first on SDL's wayland video
+// driver; built only where the Wayland client library and the
+// presentation-time protocol are found (PROJECT1_WAYLAND_BUFFERS).
 
 #include <SDL.h>
 
@@ -39,29 +39,28 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/Presenter.h"
+#include "platform/sdl/Sink.h"
 
 namespace platform::sdl {
 
-class WaylandPresenter : public Presenter {
+class WaylandSink : public Sink {
 public:
-    explicit WaylandPresenter(std::function<bool(WaylandStep)> refuse = {});
-    ~WaylandPresenter() override;
-    PresenterKind Kind() const override { return PresenterKind::Cpu; }
-    bool Make(SDL_Window* window, int width, int height) override;
+    explicit WaylandSink(const SinkOptions& options);
+    ~WaylandSink() override;
+    present::PresenterKind Kind() const override { return present::PresenterKind::WaylandBuffers; }
+    Made Make(SDL_Window* window) override;
     void Release(SDL_Window* window) override;
-    ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
-    void Invalidate() override;
+    Taken Take() override;
+    ShowResult HandOver(const std::vector<SDL_Rect>& written,
+                        const std::function<void(const Frame&)>& beforePresent) override;
     RefreshTie Tie() const override;
     void Timing(RefreshFacts& facts) override;
-    SDL_Rect PictureRect() const override;
-    // Why the connection cannot be used any more; empty while it is sound.
-    const std::string& Failure() const { return failure_; }
 
 private:
     struct Connection;
+    // Make's steps, on our own queue of the window's connection.
+    Made Connect(SDL_Window* window);
     std::function<bool(WaylandStep)> refuse_;
-    std::string failure_;
     std::unique_ptr<Connection> wl_;
 };
 

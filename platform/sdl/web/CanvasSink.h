@@ -1,55 +1,45 @@
 #pragma once
-// The browser's way to the screen (Emscripten only): our own sharp scaling,
-// as the CPU presenter's, into a picture of the canvas's device pixels in
-// the program's memory (RGBA, as a canvas holds it), of which only the
-// rectangles that changed are written and put onto the canvas. The show
-// returns at once: the ticks come with the browser's animation frames
+// The CPU presenter's sink in a browser (Emscripten only): a picture of the
+// canvas's device pixels in the program's memory (RGBA, as a canvas holds
+// it), of which only the rectangles written are put onto the canvas. The
+// show returns at once: the ticks come with the browser's animation frames
 // (RefreshTie::Frames), one in each, run inside the frame's own callback, so
 // each picture is painted in the frame its tick began in, and at most one
-// picture goes into each. SDL's own window surface is not
-// used: it copies its whole surface at the canvas's CSS size, never at the
-// device pixels, on every update.
+// picture goes into each. SDL's own window surface is not used: it copies
+// its whole surface at the canvas's CSS size, never at the device pixels, on
+// every update.
 //
-// Made by SdlDisplay in the CPU presenter's place when the program runs in a
-// browser; its whole repaints come as the CPU presenter's do, and also when
-// the canvas's size in device pixels changes (the page resized or zoomed,
-// full screen, another device-pixel ratio).
+// Made by the CPU presenter, from the sink list, for the browser's video
+// driver. The canvas's size in device pixels is read at every show; when it
+// changed (the page resized or zoomed, full screen, another device-pixel
+// ratio), the canvas has lost what it showed and the picture is written whole.
 
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
-#include "platform/sdl/Presenter.h"
-#include "platform/sdl/SurfaceWriter.h"
+#include "platform/sdl/Sink.h"
 
 namespace platform::sdl {
 
-class WebPresenter : public Presenter {
+class CanvasSink : public Sink {
 public:
-    ~WebPresenter() override { Release(nullptr); }
-    PresenterKind Kind() const override { return PresenterKind::Cpu; }
-    bool Make(SDL_Window* window, int width, int height) override;
+    present::PresenterKind Kind() const override { return present::PresenterKind::Canvas; }
+    Made Make(SDL_Window* window) override;
     void Release(SDL_Window* window) override;
-    ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
-    void Invalidate() override { writer_.Invalidate(); }
+    Taken Take() override;
+    ShowResult HandOver(const std::vector<SDL_Rect>& written,
+                        const std::function<void(const Frame&)>& beforePresent) override;
     RefreshTie Tie() const override { return RefreshTie::Frames; }
     // The animation frames begun, which the ticks follow.
     void Timing(RefreshFacts& facts) override;
-    SDL_Rect PictureRect() const override { return dest_; }
 
 private:
-    // The canvas's picture as it is now: made again, with the layout, when
-    // the canvas's device pixels changed. Null when it cannot be had.
-    SDL_Surface* Surface();
-
     struct SurfaceFree {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
     std::unique_ptr<SDL_Surface, SurfaceFree> surface_;
-    SurfaceWriter writer_;
-    int screenWidth_ = 0;
-    int screenHeight_ = 0;
-    SDL_Rect dest_{0, 0, 0, 0};
     std::vector<int> rects_;
 };
 
