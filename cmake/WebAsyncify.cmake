@@ -54,7 +54,8 @@ set(PROJECT1_ASYNCIFY_ONLY
     "platform::sdl::SdlClock::*"
     "platform::sdl::SdlDisplay::*"
     "platform::sdl::SdlMessageBox::*"
-    "platform::sdl::WebPresenter::*"
+    "platform::sdl::CpuPresenter::*"
+    "platform::sdl::CanvasSink::*"
     "platform::sdl::web::*")
 set(PROJECT1_ASYNCIFY_ONLY_FILE ${CMAKE_BINARY_DIR}/asyncify-only.txt)
 list(JOIN PROJECT1_ASYNCIFY_ONLY "\n" lines)
