@@ -27,26 +27,28 @@ struct Row {
     std::array<SinkMaker, 3> Sinks;
 };
 
+// - in a browser: the page's canvas at its device pixels, whatever the
+//   driver (nothing else of ours reaches a page's screen).
 // - wayland: our own shared-memory buffers where this build has them; else,
 //   and where the compositor offers none, a texture at the output's real
 //   pixels (SDL's window surface there is a texture at the window's logical
 //   size, stretched at an integer desktop scale); the window surface only
 //   where no GL renderer can be had.
 // - kmsdrm: SDL only stands a window surface in, as on Wayland.
-// - emscripten: the page's canvas at its device pixels.
 // - every other driver (x11, windows, dummy, offscreen): the window's own
 //   surface, the screen's own pixels (XShm on X11, GDI on Windows, memory).
 constexpr Row SinkList[] = {
-#ifdef PROJECT1_WAYLAND_BUFFERS
+#if defined(__EMSCRIPTEN__)
+    {"", {Make<CanvasSink>}},
+#else
+#if defined(PROJECT1_WAYLAND_BUFFERS)
     {"wayland", {Make<WaylandSink>, Make<TextureSink>, Make<WindowSurfaceSink>}},
 #else
     {"wayland", {Make<TextureSink>, Make<WindowSurfaceSink>}},
 #endif
     {"kmsdrm", {Make<TextureSink>, Make<WindowSurfaceSink>}},
-#ifdef __EMSCRIPTEN__
-    {"emscripten", {Make<CanvasSink>}},
-#endif
     {"", {Make<WindowSurfaceSink>}},
+#endif
 };
 
 } // namespace

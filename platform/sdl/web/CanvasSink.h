@@ -9,10 +9,11 @@
 // its whole surface at the canvas's CSS size, never at the device pixels, on
 // every update.
 //
-// Made by the CPU presenter, from the sink list, for the browser's video
-// driver. The canvas's size in device pixels is read at every show; when it
-// changed (the page resized or zoomed, full screen, another device-pixel
-// ratio), the canvas has lost what it showed and the picture is written whole.
+// Made by the CPU presenter, from the sink list, in a browser whatever the
+// video driver. The canvas's size in device pixels is read at every show;
+// when it changed (the page resized or zoomed, full screen, another
+// device-pixel ratio), the canvas has lost what it showed and the picture is
+// written whole.
 
 #include <SDL.h>
 
