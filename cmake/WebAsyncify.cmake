@@ -47,15 +47,15 @@ set(PROJECT1_ASYNCIFY_ONLY
     # timer events).
     "std::__2::__function::*"
     # The SDL binding's waits: the window's waits for events, the clock's
-    # sleep, the display's show and its presenter in the page, the message
-    # box, the start failure's box; what the page's target does for them
-    # (platform/sdl/web/Target.cpp) and the page's side of them.
+    # sleep, the display's show, the message box, the start failure's box;
+    # what the page's target does for them (platform/sdl/web/Target.cpp) and
+    # the page's side of them. (The CPU presenter and its canvas sink never
+    # wait: the ticks follow the animation frames, and a show returns at once.)
     "platform::sdl::SdlPlatform::*"
     "platform::sdl::SdlWindow::*"
     "platform::sdl::SdlClock::*"
     "platform::sdl::SdlDisplay::*"
     "platform::sdl::SdlMessageBox::*"
-    "platform::sdl::WebPresenter::*"
     "platform::sdl::target::*"
     "platform::sdl::web::*")
 set(PROJECT1_ASYNCIFY_ONLY_FILE ${CMAKE_BINARY_DIR}/asyncify-only.txt)

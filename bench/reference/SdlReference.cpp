@@ -196,12 +196,14 @@ SdlShowWay::SdlShowWay(ShowWay way) : state_(std::make_unique<State>())
         s.ok = s.texture && SDL_RenderSetLogicalSize(s.renderer.get(), Width, Height) == 0;
         return;
     }
-    const PresenterKind kind = way == ShowWay::CpuPresenter ? PresenterKind::Cpu : PresenterKind::Gpu;
-    s.display =
-        std::make_unique<SdlDisplay>([window = s.window.get()] { return window; },
-                                     PresenterChoice{kind, kind == PresenterKind::Gpu ? "opengl" : ""});
+    const present::PresenterClass kind =
+        way == ShowWay::CpuPresenter ? present::PresenterClass::Cpu : present::PresenterClass::Gpu;
+    s.display = std::make_unique<SdlDisplay>(
+        [window = s.window.get()] { return window; },
+        present::PresenterChoice{kind, kind == present::PresenterClass::Gpu ? "opengl" : ""});
     s.ok = s.display->Open() == OpenResult::Ok && s.display->SetMode({Width, Height, 16}) &&
-           s.display->MakeScreen() && s.display->ActivePresenter() == kind;
+           s.display->MakeScreen() && s.display->ActivePresenter() &&
+           present::ClassOf(*s.display->ActivePresenter()) == kind;
 }
 
 SdlShowWay::~SdlShowWay() = default;

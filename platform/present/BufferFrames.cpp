@@ -43,4 +43,33 @@ void StaleAreas::ForgetAll()
         OweWhole(debt);
 }
 
+BufferTurns::BufferTurns(int most) : most_(most > 0 ? most : 1)
+{
+    held_.reserve(static_cast<std::size_t>(most_));
+}
+
+BufferTurns::Next BufferTurns::Pick() const
+{
+    for (std::size_t i = 0; i < held_.size(); ++i)
+        if (!held_[i])
+            return {Step::Use, static_cast<int>(i)};
+    if (Count() < most_)
+        return {Step::Make, Count()};
+    return {Step::Wait, -1};
+}
+
+void BufferTurns::Added() { held_.push_back(false); }
+
+void BufferTurns::Held(int buffer)
+{
+    if (buffer >= 0 && buffer < Count())
+        held_[static_cast<std::size_t>(buffer)] = true;
+}
+
+void BufferTurns::Released(int buffer)
+{
+    if (buffer >= 0 && buffer < Count())
+        held_[static_cast<std::size_t>(buffer)] = false;
+}
+
 } // namespace platform::present

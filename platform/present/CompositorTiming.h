@@ -3,8 +3,8 @@
 // hands its own buffers to a compositor keeps to it: the compositor's
 // presentation times where it sends them, else the times of its frame
 // callbacks, and before either a show that waits for the callback of the one
-// before. Plain code: WaylandPresenter feeds it what its event queue brings
-// and asks it at every show and every question about the refresh; the fake
+// before. Plain code: WaylandSink feeds it what its event queue brings and
+// asks it at every show and every question about the refresh; the fake
 // display's callback-timed compositor (platform/fake) runs on it too, so that
 // the whole program is tested on the same rules. All times are nanoseconds on
 // the clock the compositor names (the monotonic clock when it names none).
@@ -49,6 +49,25 @@ inline constexpr std::uint64_t MaxRefreshPeriodNs = 100'000'000;
 // steady state allocates nothing.
 std::uint64_t PeriodFromFrameTimes(const std::vector<std::uint64_t>& timesNs,
                                    std::vector<std::uint64_t>& gaps);
+
+// Our clock as the timing reads it: where a reading fails, or goes back, the
+// time stands still rather than jump back. WaylandSink reads the clock the
+// compositor names through it, at every show and every question about the
+// refresh.
+class ClockReadings {
+public:
+    explicit ClockReadings(std::uint64_t firstNs = 0) : lastNs_(firstNs) {}
+    // readingNs: what the clock said now; nothing when it could not be read.
+    std::uint64_t Read(std::optional<std::uint64_t> readingNs)
+    {
+        if (readingNs && *readingNs >= lastNs_)
+            lastNs_ = *readingNs;
+        return lastNs_;
+    }
+
+private:
+    std::uint64_t lastNs_;
+};
 
 class CompositorTiming {
 public:

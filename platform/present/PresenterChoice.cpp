@@ -40,12 +40,6 @@ bool IsSoftwareRasteriser(std::string_view renderer, std::string_view vendor)
     return false;
 }
 
-CpuTarget CpuTargetFor(std::string_view videoDriver)
-{
-    return videoDriver == "wayland" || videoDriver == "kmsdrm" ? CpuTarget::Texture
-                                                               : CpuTarget::WindowSurface;
-}
-
 bool IsScreenlessDriver(std::string_view videoDriver)
 {
     return SameText(videoDriver, "dummy") || SameText(videoDriver, "offscreen");
@@ -62,25 +56,25 @@ PresenterChoice ChoosePresenter(
     WaylandBuffers waylandBuffers)
 {
     if (SameText(renderDriverHint, "software"))
-        return {PresenterKind::Cpu, {}};
+        return {PresenterClass::Cpu, {}};
     for (const std::string_view driver : GpuDrivers)
         if (SameText(renderDriverHint, driver))
-            return {PresenterKind::Gpu, std::string(driver)};
+            return {PresenterClass::Gpu, std::string(driver)};
     if (IsScreenlessDriver(videoDriver))
-        return {PresenterKind::Cpu, {}};
+        return {PresenterClass::Cpu, {}};
     if (SameText(videoDriver, "wayland") && waylandBuffers == WaylandBuffers::Built)
-        return {PresenterKind::Cpu, {}};
+        return {PresenterClass::Cpu, {}};
     if (!probe)
-        return {PresenterKind::Cpu, {}};
+        return {PresenterClass::Cpu, {}};
     for (const std::string_view driver : GpuDrivers) {
         const std::optional<RendererStrings> strings = probe(driver);
         if (!strings)
             continue;
         if (IsSoftwareRasteriser(strings->Renderer, strings->Vendor))
-            return {PresenterKind::Cpu, {}};
-        return {PresenterKind::Gpu, std::string(driver)};
+            return {PresenterClass::Cpu, {}};
+        return {PresenterClass::Gpu, std::string(driver)};
     }
-    return {PresenterKind::Cpu, {}};
+    return {PresenterClass::Cpu, {}};
 }
 
 } // namespace platform::present

@@ -1,10 +1,12 @@
 #pragma once
-// Which way the SDL display brings its picture to the screen, decided once,
-// before the window exists (a GL renderer needs a window made for GL).
-// SdlPlatform calls ChoosePresenter when SDL has started; SdlDisplay builds
-// the presenter chosen and falls back to the processor's own path when a GPU
-// step fails. Plain functions: the probe of the accelerated renderers (GL,
-// and Direct3D on Windows) is handed in.
+// Which way the SDL display brings its picture to the screen. SdlPlatform
+// calls ChoosePresenter once, when SDL has started and before the window
+// exists (a GL renderer needs a window made for GL), and hands the choice to
+// SdlDisplay, which makes that presenter at every MakeScreen and falls back
+// to the CPU presenter when a GPU step fails. Which sink the CPU presenter
+// writes into is not chosen here: its video driver's row of the sink list
+// says (platform/sdl/Sink.h). Plain functions: the probe of the accelerated
+// renderers (GL, and Direct3D on Windows) is handed in.
 
 #include <functional>
 #include <optional>
@@ -13,13 +15,32 @@
 
 namespace platform::present {
 
-enum class PresenterKind {
-    Cpu, // our own scaling straight into the window's own surface
-    Gpu, // an accelerated renderer (GL, or Direct3D on Windows) scales, vsync asked for
+// Who scales the picture: our own code on the processor (the CPU presenter,
+// into the first sink of its video driver's row that can be made) or an
+// accelerated renderer (the GPU presenter).
+enum class PresenterClass {
+    Cpu,
+    Gpu, // GL, or Direct3D on Windows; vsync asked for
 };
 
+// The ways to the screen, one for each sink of the CPU presenter and one for
+// the GPU presenter: what a presenter at work says it is (Presenter::Kind).
+enum class PresenterKind {
+    WindowSurface,  // into the window's own surface (XShm on X11, GDI on Windows)
+    Texture,        // into a texture at the output's real pixels, drawn 1:1 by a GL renderer
+    WaylandBuffers, // into shared-memory buffers of ours, attached to the window's wl_surface
+    Canvas,         // into the browser's canvas, at its device pixels
+    Gpu,            // the GPU presenter
+};
+
+// Which of the two presenters shows that way.
+constexpr PresenterClass ClassOf(PresenterKind kind)
+{
+    return kind == PresenterKind::Gpu ? PresenterClass::Gpu : PresenterClass::Cpu;
+}
+
 struct PresenterChoice {
-    PresenterKind Kind = PresenterKind::Cpu;
+    PresenterClass Class = PresenterClass::Cpu;
     // The SDL render driver of the GPU presenter: one of GpuDrivers.
     std::string Driver;
 };
@@ -45,15 +66,6 @@ inline constexpr std::string_view GpuDrivers[] = {"direct3d11", "direct3d", "ope
 inline constexpr std::string_view GpuDrivers[] = {"opengl", "opengles2"};
 #endif
 
-// Where the CPU presenter writes its pixels. The window's own surface is
-// the cheapest where it is the screen's (XShm on X11, GDI on Windows, the
-// dummy driver's memory); where SDL only stands one in (Wayland, KMSDRM) it
-// is a texture at the window's logical size, stretched to the output at an
-// integer desktop scale, so there the presenter keeps a texture of its own
-// at the output's real pixels and presents it 1:1 through a renderer.
-enum class CpuTarget { WindowSurface, Texture };
-CpuTarget CpuTargetFor(std::string_view videoDriver);
-
 // Whether an SDL video driver shows nothing on any screen (dummy,
 // offscreen; any case): no presenter but the CPU's, and no window system.
 bool IsScreenlessDriver(std::string_view videoDriver);
@@ -62,8 +74,8 @@ bool IsScreenlessDriver(std::string_view videoDriver);
 // made for GL and its swap interval says whether presents wait.
 bool IsGlDriver(std::string_view driver);
 
-// Whether this build has the CPU presenter's own Wayland buffers
-// (WaylandPresenter); without them the CPU presenter on Wayland draws into a
+// Whether this build has the CPU presenter's own Wayland buffers (the sink
+// WaylandSink); without them the CPU presenter on Wayland draws into a
 // texture that SDL's GL swap shows.
 enum class WaylandBuffers { Built, NotBuilt };
 

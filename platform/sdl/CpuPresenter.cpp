@@ -1,167 +1,106 @@
 #include "platform/sdl/CpuPresenter.h"
 
-#include "platform/sdl/GpuPresenter.h"
+#include <utility>
 
 namespace platform::sdl {
+
+CpuPresenter::CpuPresenter(std::span<const SinkMaker> sinks, SinkOptions options)
+    : sinks_(sinks.begin(), sinks.end()), options_(std::move(options))
+{
+}
+
+present::PresenterKind CpuPresenter::Kind() const
+{
+    return sink_ ? sink_->Kind() : present::PresenterKind::WindowSurface;
+}
 
 bool CpuPresenter::Make(SDL_Window* window, int width, int height)
 {
     Release(window);
     if (!window || width <= 0 || height <= 0)
         return false;
-    window_ = window;
     screenWidth_ = width;
     screenHeight_ = height;
-    writer_ = SurfaceWriter();
-    target_ =
-        wanted_ == CpuTarget::Texture && MakeRenderer(window) ? CpuTarget::Texture : CpuTarget::WindowSurface;
-    if (!SurfaceToWrite()) {
+    for (const SinkMaker make : sinks_) {
+        std::unique_ptr<Sink> sink = make(options_);
+        const Sink::Made made = sink->Make(window);
+        if (made == Sink::Made::NotHere)
+            continue;
+        if (made == Sink::Made::Failed)
+            break;
+        sink_ = std::move(sink);
+        break;
+    }
+    if (!sink_) {
         Release(window);
         return false;
     }
-    return true;
-}
-
-// A GL renderer of the kind the window was made for (another would make the
-// window again), with vsync asked for.
-bool CpuPresenter::MakeRenderer(SDL_Window* window)
-{
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0 || SDL_GetRenderer(window))
-        return false;
-    int profile = 0;
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    const std::string_view driver = profile == SDL_GL_CONTEXT_PROFILE_ES ? "opengles2" : "opengl";
-    const int index = RenderDriverIndex(driver);
-    if (index < 0)
-        return false;
-    renderer_ = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    SDL_RendererInfo info;
-    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) {
-        Release(window);
-        window_ = window;
-        return false;
-    }
-    // The surface of ours is XRGB8888; a texture that holds those bytes as they are.
-    for (Uint32 i = 0; i < info.num_texture_formats && textureFormat_ == SDL_PIXELFORMAT_UNKNOWN; ++i)
-        if (info.texture_formats[i] == SDL_PIXELFORMAT_RGB888 ||
-            info.texture_formats[i] == SDL_PIXELFORMAT_ARGB8888)
-            textureFormat_ = info.texture_formats[i];
-    if (textureFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
-        Release(window);
-        window_ = window;
-        return false;
-    }
-    vsync_ = KeepVsyncIfTaken(renderer_, driver);
+    // Where the ticks follow the refresh's frames (the canvas), the picture
+    // is placed as the sink is made: a place found at the first show would be
+    // a new way to the screen then, and the pacer holds the tick after a new
+    // way back a whole frame.
+    // FIXME: elsewhere the place is found at the first show, so the second
+    // tick is on a new way and the pacer's grid starts again there.
+    if (sink_->Tie() == RefreshTie::Frames)
+        if (const Taken taken = sink_->Take(); taken.Surface)
+            PlacePicture(*taken.Surface);
     return true;
 }
 
 void CpuPresenter::Release(SDL_Window* window)
 {
-    // The window surface belongs to the window: nothing of ours to free there.
-    const bool alive = renderer_ && window && window == window_ && SDL_GetRenderer(window) == renderer_;
-    if (alive) {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
-    }
-    if (pixels_)
-        SDL_FreeSurface(pixels_);
-    pixels_ = nullptr;
-    texture_ = nullptr;
-    renderer_ = nullptr;
-    textureFormat_ = SDL_PIXELFORMAT_UNKNOWN;
-    vsync_ = false;
-    window_ = nullptr;
-    writer_ = SurfaceWriter();
+    if (sink_)
+        sink_->Release(window);
+    sink_.reset();
+    stale_ = present::StaleAreas();
+    writers_.clear();
     outputWidth_ = outputHeight_ = 0;
     dest_ = {0, 0, 0, 0};
 }
 
-// What is written into as it is now: SDL makes the window's surface anew
-// after a size change; the texture target follows the output's size.
-SDL_Surface* CpuPresenter::SurfaceToWrite()
+void CpuPresenter::Timing(RefreshFacts& facts)
 {
-    if (!window_)
-        return nullptr;
-    SDL_Surface* surface = nullptr;
-    if (target_ == CpuTarget::WindowSurface) {
-        surface = SDL_GetWindowSurface(window_);
-    } else {
-        int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0)
-            return nullptr;
-        if (!pixels_ || pixels_->w != w || pixels_->h != h) {
-            if (texture_)
-                SDL_DestroyTexture(texture_);
-            if (pixels_)
-                SDL_FreeSurface(pixels_);
-            pixels_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-            texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (!pixels_ || !texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0) {
-                if (texture_)
-                    SDL_DestroyTexture(texture_);
-                if (pixels_)
-                    SDL_FreeSurface(pixels_);
-                texture_ = nullptr;
-                pixels_ = nullptr;
-                return nullptr;
-            }
-        }
-        surface = pixels_;
-    }
-    if (!surface || surface->w <= 0 || surface->h <= 0)
-        return nullptr;
-    return surface;
+    if (sink_)
+        sink_->Timing(facts);
 }
 
 // Where the logical screen lands on a surface of that size. A new place
-// repaints everything: the writer sees the surface's size and dest change.
-void CpuPresenter::PlacePicture(const SDL_Surface* surface)
+// repaints every buffer whole.
+void CpuPresenter::PlacePicture(const SDL_Surface& surface)
 {
-    if (surface->w == outputWidth_ && surface->h == outputHeight_)
+    if (surface.w == outputWidth_ && surface.h == outputHeight_)
         return;
-    outputWidth_ = surface->w;
-    outputHeight_ = surface->h;
+    outputWidth_ = surface.w;
+    outputHeight_ = surface.h;
     dest_ = FitCentred(screenWidth_, screenHeight_, outputWidth_, outputHeight_);
+    stale_.ForgetAll();
 }
 
-// The texture target: what was written goes up, and the whole texture out.
-bool CpuPresenter::Send()
+ShowResult CpuPresenter::Show(const std::uint16_t* pixels, int pitch,
+                              const std::vector<present::PixelRect>& changed)
 {
-    for (const SDL_Rect& r : writer_.Written()) {
-        const auto* from = static_cast<const Uint8*>(pixels_->pixels) +
-                           static_cast<std::ptrdiff_t>(r.y) * pixels_->pitch +
-                           static_cast<std::ptrdiff_t>(r.x) * 4;
-        if (SDL_UpdateTexture(texture_, &r, from, pixels_->pitch) != 0) {
-            writer_.Invalidate();
-            return false;
-        }
-    }
-    // The back buffer holds nothing defined after a swap: the texture covers all of it.
-    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
-        writer_.Invalidate();
-        return false;
-    }
-    if (BeforePresent)
-        BeforePresent({renderer_, nullptr, &writer_.Written(), outputWidth_, outputHeight_});
-    SDL_RenderPresent(renderer_);
-    return true;
-}
-
-ShowResult CpuPresenter::Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed)
-{
-    SDL_Surface* surface = SurfaceToWrite();
-    if (!surface)
-        return target_ == CpuTarget::Texture ? ShowResult::Broken : ShowResult::NotShown;
-    PlacePicture(surface);
-    const PixelRect dest{dest_.x, dest_.y, dest_.w, dest_.h};
-    if (!writer_.Write(surface, dest, {pixels, pitch, screenWidth_, screenHeight_}, changed))
+    if (!sink_)
+        return ShowResult::Broken;
+    const Taken taken = sink_->Take();
+    if (!taken.Surface)
+        return taken.IfNone;
+    PlacePicture(*taken.Surface);
+    stale_.Resize(taken.Buffers);
+    writers_.resize(static_cast<std::size_t>(taken.Buffers));
+    SurfaceWriter& writer = writers_[static_cast<std::size_t>(taken.Buffer)];
+    const present::StaleAreas::Owed& owed = stale_.Take(taken.Buffer, changed);
+    if (owed.Whole)
+        writer.Invalidate();
+    const present::PixelRect dest{dest_.x, dest_.y, dest_.w, dest_.h};
+    if (!writer.Write(taken.Surface, dest, {pixels, pitch, screenWidth_, screenHeight_}, owed.Rects)) {
+        stale_.ForgetAll();
         return ShowResult::NotShown;
-    if (target_ == CpuTarget::Texture)
-        return Send() ? ShowResult::Shown : ShowResult::NotShown;
-    if (BeforePresent)
-        BeforePresent({nullptr, surface, &writer_.Written(), surface->w, surface->h});
-    return writer_.Send(window_) ? ShowResult::Shown : ShowResult::NotShown;
+    }
+    const ShowResult handed = sink_->HandOver(writer.Written(), BeforePresent);
+    // What did not reach the screen is written whole next time.
+    if (handed != ShowResult::Shown)
+        stale_.ForgetAll();
+    return handed;
 }
 
 } // namespace platform::sdl

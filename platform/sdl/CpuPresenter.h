@@ -1,63 +1,67 @@
 #pragma once
 // The processor's own path: the picture is scaled by SharpScaler into the
-// output's pixels and only the rectangles that changed are scaled, written
-// and sent, through SurfaceWriter. Where it writes is its target
-// (PresenterChoice.h):
-// - WindowSurface: straight into the window's own surface
-//   (SDL_GetWindowSurface: XShm on X11, GDI on Windows), sent with
-//   SDL_UpdateWindowSurfaceRects. No renderer is made: a window's surface
-//   and a renderer do not go together.
-// - Texture: into a surface of ours at the renderer's output size (the
-//   output's real pixels, whatever the desktop's scale), whose changed
-//   rectangles go up into a streaming texture of that size, drawn 1:1 and
-//   presented with vsync asked for. The window's own surface is never asked
-//   for. Where no GL renderer can be had, the window surface is used after all.
-//
+// output's real pixels, and only what changed is scaled, written and handed
+// over. The course is the same for every sink (Sink.h), at every show:
+// 1. take the sink's surface as it is now (Sink::Take);
+// 2. place the picture on it: the largest rectangle of the screen's aspect
+//    that fits, centred between black bars, found anew when the surface's
+//    size changed (and then written whole);
+// 3. write what changed into it: what the buffer taken missed since it was
+//    last written and what changed since the picture before (StaleAreas),
+//    through that buffer's SurfaceWriter;
+// 4. hand it over (Sink::HandOver): the written rectangles go to the screen.
 // A whole repaint, bars included, comes on the first picture, after
 // Invalidate (the display calls it on an expose, a size change, the focus
-// back, a render reset), when the surface, its size or the layout changes and
-// after a failed write or send. The fallback of every GPU failure; made by
-// SdlDisplay.
+// back, a render reset, after a show that failed), when the surface, its
+// size or the layout changes, and after a write or a hand-over that failed.
+//
+// Made by SdlDisplay at MakeScreen when the choice says CPU, and as the fall
+// back of every GPU failure, with the sinks of the video driver's row
+// (SinksFor); Make makes the first of them that can be had on the window.
 
+#include <SDL.h>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/present/BufferFrames.h"
 #include "platform/sdl/Presenter.h"
+#include "platform/sdl/Sink.h"
 #include "platform/sdl/SurfaceWriter.h"
 
 namespace platform::sdl {
 
 class CpuPresenter : public Presenter {
 public:
-    explicit CpuPresenter(CpuTarget target = CpuTarget::WindowSurface) : wanted_(target) {}
+    // sinks: best first; options: what each is made with.
+    explicit CpuPresenter(std::span<const SinkMaker> sinks, SinkOptions options = {});
     ~CpuPresenter() override { Release(nullptr); }
-    PresenterKind Kind() const override { return PresenterKind::Cpu; }
+    // Its sink's way; before it is made, the window surface's.
+    present::PresenterKind Kind() const override;
     bool Make(SDL_Window* window, int width, int height) override;
     void Release(SDL_Window* window) override;
-    ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
-    void Invalidate() override { writer_.Invalidate(); }
-    RefreshTie Tie() const override { return vsync_ ? RefreshTie::MayWait : RefreshTie::Free; }
+    ShowResult Show(const std::uint16_t* pixels, int pitch,
+                    const std::vector<present::PixelRect>& changed) override;
+    void Invalidate() override { stale_.ForgetAll(); }
+    RefreshTie Tie() const override { return sink_ ? sink_->Tie() : RefreshTie::Free; }
+    void Timing(RefreshFacts& facts) override;
     SDL_Rect PictureRect() const override { return dest_; }
 
 private:
-    SDL_Surface* SurfaceToWrite();
-    void PlacePicture(const SDL_Surface* surface);
-    bool MakeRenderer(SDL_Window* window);
-    bool Send();
+    void PlacePicture(const SDL_Surface& surface);
 
-    CpuTarget wanted_;
-    CpuTarget target_ = CpuTarget::WindowSurface;
-    SDL_Window* window_ = nullptr;
-    // The texture target's renderer, texture and the surface of ours it is
-    // written from.
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    SDL_Surface* pixels_ = nullptr;
-    Uint32 textureFormat_ = SDL_PIXELFORMAT_UNKNOWN;
-    bool vsync_ = false;
-    SurfaceWriter writer_;
+    std::vector<SinkMaker> sinks_;
+    SinkOptions options_;
+    std::unique_ptr<Sink> sink_;
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     SDL_Rect dest_{0, 0, 0, 0};
+    // What each of the sink's buffers owes, and the writer of each.
+    present::StaleAreas stale_;
+    std::vector<SurfaceWriter> writers_;
 };
 
 } // namespace platform::sdl

@@ -1,16 +1,17 @@
 #include "platform/sdl/GpuPresenter.h"
 
-#include <SDL_opengl.h>
-
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/present/GpuTarget.h"
 
 namespace platform::sdl {
 
+using present::ClipTo;
 using present::GpuTargetPixelBudget;
 using present::IntermediateScale;
+using present::PixelRect;
 using present::TexelOrder;
 using present::WidenRgb565RepeatingBits;
 
@@ -38,50 +39,6 @@ std::optional<NativeFormat> PickFormat(const SDL_RendererInfo& info)
 }
 
 } // namespace
-
-bool KeepVsyncIfTaken(SDL_Renderer* renderer, std::string_view driver)
-{
-    if (!IsGlDriver(driver) || SDL_GL_GetSwapInterval() != 0)
-        return true;
-    SDL_RenderSetVSync(renderer, 0);
-    return false;
-}
-
-int RenderDriverIndex(std::string_view name)
-{
-    const int count = SDL_GetNumRenderDrivers();
-    for (int i = 0; i < count; ++i) {
-        SDL_RendererInfo info;
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && name == info.name)
-            return i;
-    }
-    return -1;
-}
-
-std::optional<RendererStrings> ProbeGl(std::string_view driver)
-{
-    const int index = RenderDriverIndex(driver);
-    if (index < 0)
-        return std::nullopt;
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (!window)
-        return std::nullopt;
-    std::optional<RendererStrings> strings;
-    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED)) {
-        using GetString = const GLubyte*(APIENTRY*)(GLenum);
-        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        if (getString) {
-            const auto text = [&](GLenum what) {
-                const GLubyte* s = getString(what);
-                return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
-            };
-            strings = RendererStrings{text(GL_RENDERER), text(GL_VENDOR)};
-        }
-        SDL_DestroyRenderer(renderer);
-    }
-    SDL_DestroyWindow(window);
-    return strings;
-}
 
 GpuPresenter::GpuPresenter(std::string driver, std::function<bool(GpuStep)> refuse)
     : driver_(std::move(driver)), refuse_(std::move(refuse))

@@ -17,42 +17,29 @@
 // fails (renderer, texture, render target) makes Make fail or Show report
 // Broken, and the display falls back to the CPU presenter.
 
-#include <optional>
+#include <functional>
 #include <string>
-#include <string_view>
 
 #include "platform/Platform.h"
 #include "platform/present/Rgb565.h"
 #include "platform/sdl/Presenter.h"
+#include "platform/sdl/RenderDrivers.h"
 
 namespace platform::sdl {
 
 // The steps of making the GPU presenter, for a test to refuse one.
 enum class GpuStep { Renderer, Texture, RenderTarget };
 
-// Whether a GL renderer made with vsync asked for really has it: where the
-// driver took no swap interval, SDL says vsync all the same and only sleeps a
-// rounded period after each present, a pace tied to nothing, so that sleep is
-// turned off and the display component paces. Other renderers keep theirs.
-// Called by both presenters right after they make their renderer.
-bool KeepVsyncIfTaken(SDL_Renderer* renderer, std::string_view driver);
-
-// The index of an SDL render driver by name, -1 when there is none.
-int RenderDriverIndex(std::string_view name);
-
-// Starts that GL render driver on a hidden window of its own and reads what
-// it says it is; nothing when it cannot be started.
-std::optional<RendererStrings> ProbeGl(std::string_view driver);
-
 class GpuPresenter : public Presenter {
 public:
     // refuse, when set, is asked before each step.
     explicit GpuPresenter(std::string driver, std::function<bool(GpuStep)> refuse = {});
     ~GpuPresenter() override { Release(nullptr); }
-    PresenterKind Kind() const override { return PresenterKind::Gpu; }
+    present::PresenterKind Kind() const override { return present::PresenterKind::Gpu; }
     bool Make(SDL_Window* window, int width, int height) override;
     void Release(SDL_Window* window) override;
-    ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed) override;
+    ShowResult Show(const std::uint16_t* pixels, int pitch,
+                    const std::vector<present::PixelRect>& changed) override;
     void Invalidate() override { uploadWhole_ = true; }
     RefreshTie Tie() const override { return vsync_ ? RefreshTie::MayWait : RefreshTie::Free; }
     SDL_Rect PictureRect() const override { return dest_; }
@@ -64,7 +51,7 @@ private:
     bool Refused(GpuStep step) const { return refuse_ && refuse_(step); }
     bool MakeSteps(SDL_Window* window, int width, int height);
     bool PlacePicture();
-    bool Upload(const std::uint16_t* pixels, int pitch, const PixelRect& rect);
+    bool Upload(const std::uint16_t* pixels, int pitch, const present::PixelRect& rect);
 
     std::string driver_;
     // Whether vsync was asked for and the driver took it.

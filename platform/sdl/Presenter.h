@@ -1,11 +1,16 @@
 #pragma once
 // One way of bringing the logical screen onto the window: where the picture
 // lands between black bars, how it is scaled and how it reaches the screen.
-// SdlDisplay owns one at a time, makes it at MakeScreen and hands it the whole
-// logical screen at every ShowPicture, with the rectangles that changed since
-// the picture before (its ChangeFinder's). CpuPresenter scales in our own code
-// into the window's own surface (WaylandPresenter into buffers of its own on
-// Wayland); GpuPresenter lets an accelerated renderer do it.
+// SdlDisplay owns one at a time: it makes it at MakeScreen (and again after a
+// loss, or the CPU presenter when a GPU one breaks), hands it the whole
+// logical screen at every ShowPicture with the rectangles that changed since
+// the picture before (its ChangeFinder's), calls Invalidate wherever the
+// screen may not hold the last picture, and asks Tie and Timing right before
+// every question about the refresh (PollRefresh). Two presenters: the CPU
+// presenter (CpuPresenter) scales in our own code and writes into one of its
+// sinks (Sink.h: the window's own surface, a texture, our Wayland buffers,
+// the browser's canvas); the GPU presenter (GpuPresenter) lets an accelerated
+// renderer scale.
 
 #include <SDL.h>
 
@@ -19,18 +24,6 @@
 
 namespace platform::sdl {
 
-// The SDL-free pieces the presenters are made of, by their short names here.
-using present::ChoosePresenter;
-using present::ClipTo;
-using present::CpuTarget;
-using present::CpuTargetFor;
-using present::IsGlDriver;
-using present::IsScreenlessDriver;
-using present::PixelRect;
-using present::PresenterChoice;
-using present::PresenterKind;
-using present::RendererStrings;
-
 enum class ShowResult {
     Shown,
     NotShown, // this frame failed; the next may work
@@ -38,7 +31,7 @@ enum class ShowResult {
     Lost,     // the window system's connection cannot be used: the run ends
 };
 
-// The Wayland requests of our own buffers (WaylandPresenter) that a test may
+// The Wayland requests of our own buffers (WaylandSink) that a test may
 // have refused, as the library refuses them when it is out of memory or has
 // failed the connection, and the reading of the compositor's clock.
 enum class WaylandStep { Queue, Registry, ShmPool, Buffer, FrameCallback, Feedback, Clock };
@@ -49,9 +42,11 @@ SDL_Rect FitCentred(int screenWidth, int screenHeight, int outputWidth, int outp
 // A frame just before it goes to the screen, as the hook BeforePresent sees
 // it: tests and the benchmark read it back and look at what it updates.
 struct Frame {
-    SDL_Renderer* Renderer = nullptr; // the GPU presenter's, before its present
-    SDL_Surface* Surface = nullptr;   // the CPU presenter's window surface, before it is sent
-    // What the frame brings up to date: rectangles of the window surface
+    // A renderer before its present (the GPU presenter's, the texture sink's)
+    // or a sink's surface before it is handed over; one of the two.
+    SDL_Renderer* Renderer = nullptr;
+    SDL_Surface* Surface = nullptr;
+    // What the frame brings up to date: rectangles of the sink's surface
     // (CPU) or of the picture's texture (GPU), a space of SpaceWidth x SpaceHeight.
     const std::vector<SDL_Rect>* Updated = nullptr;
     int SpaceWidth = 0, SpaceHeight = 0;
@@ -65,7 +60,8 @@ struct Frame {
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    virtual PresenterKind Kind() const = 0;
+    // The way to the screen at work (for the CPU presenter, its sink's).
+    virtual present::PresenterKind Kind() const = 0;
     // Makes what it needs for a logical screen of width x height on window.
     // False when a step fails; what was made is released again.
     virtual bool Make(SDL_Window* window, int width, int height) = 0;
@@ -77,15 +73,17 @@ public:
     // picture shown before; only those need to be brought up to date unless
     // a whole repaint is due.
     virtual ShowResult Show(const std::uint16_t* pixels, int pitch,
-                            const std::vector<PixelRect>& changed) = 0;
+                            const std::vector<present::PixelRect>& changed) = 0;
     // The screen may not hold the last picture: the next Show repaints it
     // all, bars included.
     virtual void Invalidate() = 0;
-    // Whether its presents were asked to wait for the display's refresh
-    // (whether they do is measured by the display component).
+    // How its shows are tied to the refresh: Free, MayWait where vsync was
+    // asked for and taken (whether presents wait is measured by the display
+    // component), Timed or Frames.
     virtual RefreshTie Tie() const = 0;
     // A presenter whose tie is Timed fills in the refresh's period and the
-    // time to the next refresh's deadline; SdlDisplay asks before every show.
+    // time to the next refresh's deadline, one tied to Frames the frames
+    // begun; SdlDisplay asks right after Tie, at every PollRefresh.
     virtual void Timing(RefreshFacts& /*facts*/) {}
     // Where the picture lands in the output's real pixels.
     virtual SDL_Rect PictureRect() const = 0;

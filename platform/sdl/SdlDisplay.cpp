@@ -1,18 +1,22 @@
 #include "platform/sdl/SdlDisplay.h"
 
+#include "platform/sdl/CpuPresenter.h"
+#include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlFailure.h"
 #include "platform/sdl/Target.h"
-#ifdef PROJECT1_WAYLAND_BUFFERS
-#include "platform/sdl/wayland/WaylandPresenter.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 #include <tuple>
 
 namespace platform::sdl {
+
+using present::ClipTo;
+using present::PixelRect;
+using present::PresenterChoice;
+using present::PresenterClass;
+using present::PresenterKind;
 
 namespace {
 
@@ -133,8 +137,8 @@ bool SdlDisplay::MakeScreen()
     logicalCurrent_ = true;
     finder_.emplace(width, height);
     // Whatever fails on the GPU path, the CPU presenter shows the same picture.
-    if (!(choice_.Kind == PresenterKind::Gpu && MakePresenter(PresenterKind::Gpu)) &&
-        !MakePresenter(PresenterKind::Cpu)) {
+    if (!(choice_.Class == PresenterClass::Gpu && MakePresenter(PresenterClass::Gpu)) &&
+        !MakePresenter(PresenterClass::Cpu)) {
         DestroyScreen();
         return false; // MakePresenter said why
     }
@@ -142,7 +146,7 @@ bool SdlDisplay::MakeScreen()
     return true;
 }
 
-bool SdlDisplay::MakePresenter(PresenterKind kind)
+bool SdlDisplay::MakePresenter(PresenterClass kind)
 {
     SDL_Window* window = Window();
     if (presenter_) {
@@ -150,37 +154,23 @@ bool SdlDisplay::MakePresenter(PresenterKind kind)
         presenter_.reset();
     }
     std::unique_ptr<Presenter> made;
-    if (kind == PresenterKind::Gpu)
+    if (kind == PresenterClass::Gpu) {
         made = std::make_unique<GpuPresenter>(choice_.Driver, RefuseGpuStep);
-    else
-        made = target::MakeCpuPresenter();
+    } else {
+        const char* video = SDL_GetCurrentVideoDriver();
+        made = std::make_unique<CpuPresenter>(target::SinksFor(video ? video : ""),
+                                              SinkOptions{RefuseWaylandStep});
+    }
     made->BeforePresent = [this](const Frame& frame) {
         if (BeforePresent)
             BeforePresent(frame);
     };
     SDL_ClearError();
     const std::uintptr_t native = target::NativeWindow(window);
-    bool ready = false;
-#ifdef PROJECT1_WAYLAND_BUFFERS
-    // On Wayland our own buffers first; where they cannot be had, the texture.
-    const char* video = SDL_GetCurrentVideoDriver();
-    if (kind == PresenterKind::Cpu && video && std::string_view(video) == "wayland") {
-        auto buffers = std::make_unique<WaylandPresenter>(RefuseWaylandStep);
-        buffers->BeforePresent = made->BeforePresent;
-        // Where they cannot be made, for whatever cause (no wl_shm, a request
-        // the library refused), the texture shows the same picture; a
-        // connection that has failed fails under SDL's own requests too, and
-        // SDL ends the run for it.
-        ready = buffers->Make(window, screenWidth_, screenHeight_);
-        if (ready)
-            made = std::move(buffers);
-        SDL_ClearError();
-    }
-#endif
-    if (!ready && !made->Make(window, screenWidth_, screenHeight_)) {
+    if (!made->Make(window, screenWidth_, screenHeight_)) {
         // Make has released what it made.
-        return Fail(SdlFailure(kind == PresenterKind::Gpu ? "the GPU presenter cannot be made"
-                                                          : "the CPU presenter cannot be made"));
+        return Fail(SdlFailure(kind == PresenterClass::Gpu ? "the GPU presenter cannot be made"
+                                                           : "the CPU presenter cannot be made"));
     }
     presenter_ = std::move(made);
     ++path_;
@@ -248,7 +238,7 @@ bool SdlDisplay::Present(const std::uint16_t* pixels, int pitch)
     SDL_ClearError();
     ShowResult result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch));
     if (result == ShowResult::Broken && presenter_->Kind() == PresenterKind::Gpu) {
-        if (!MakePresenter(PresenterKind::Cpu)) {
+        if (!MakePresenter(PresenterClass::Cpu)) {
             lost_ = true;
             return false;
         }

@@ -3,19 +3,22 @@
 // window covers its whole screen (desktop full screen, so the desktop's own
 // mode never changes), and the logical screen is scaled to the largest
 // rectangle of the mode's aspect that fits, centred between black bars. How it
-// gets there is a presenter's business: the GPU presenter (an accelerated
-// renderer: GL, on Windows also Direct3D; vsync asked for) where the choice
-// made at start-up says so, else, and whenever a GPU step fails, the CPU
-// presenter (our own sharp scaling into the window's own surface, or a
-// texture at the output's pixels where SDL has no window framebuffer; in a
-// browser the canvas's, WebPresenter). The display keeps the
-// picture it showed last (a ChangeFinder) and hands the presenter the
-// rectangles that changed, so that only those are scaled and sent; wherever
-// the screen may not hold the last picture the next one is shown whole.
+// gets there is a presenter's business (Presenter.h): the GPU presenter (an
+// accelerated renderer: GL, on Windows also Direct3D; vsync asked for) where
+// the choice made at start-up says so, else, and whenever a GPU step fails,
+// the CPU presenter (our own sharp scaling into the first sink of the video
+// driver's row that can be had: the window's own surface, a texture at the
+// output's pixels, our Wayland buffers, the browser's canvas). The display
+// keeps the picture it showed last (a ChangeFinder) and hands the presenter
+// the rectangles that changed, so that only those are scaled and sent;
+// wherever the screen may not hold the last picture the next one is shown
+// whole.
 //
-// Used by TDXDraw through IDisplayDevice; the window's event pump calls
-// MarkLost when SDL reports that the render device was reset, and RepaintWhole
-// on an expose, a size change, the focus back and a render targets reset.
+// Made by SdlPlatform with the choice of presenter, and used by TDXDraw
+// through IDisplayDevice. The window's event pump calls MarkLost when SDL
+// reports that the render device was reset, RepaintWhole on an expose, a
+// size change, the focus back and a render targets reset, and asks
+// ConnectionFailure when SDL reports a quit.
 
 #include <SDL.h>
 
@@ -34,12 +37,10 @@
 
 namespace platform::sdl {
 
-using present::ChangeFinder;
-
 class SdlDisplay : public IDisplayDevice {
 public:
     // window gives the main window's handle, or nullptr while there is none.
-    explicit SdlDisplay(std::function<SDL_Window*()> window, PresenterChoice choice = {});
+    explicit SdlDisplay(std::function<SDL_Window*()> window, present::PresenterChoice choice = {});
     ~SdlDisplay() override;
     SdlDisplay(const SdlDisplay&) = delete;
     SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -55,10 +56,11 @@ public:
     bool RestoreScreen() override;
     void ClearScreen() override;
     bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
-    // Reads the facts Refresh() gives: whether the presenter at work asked
-    // for vsync (the CPU presenter on a window surface never does) and the
-    // timing it reports (its Timing), the reported rate, and a path that
-    // changes with every new presenter, output size and monitor (counted here).
+    // Reads the facts Refresh() gives: how the presenter at work is tied to
+    // the refresh (its Tie: the CPU presenter on a window surface asks for no
+    // vsync) and the timing it reports (its Timing), the reported rate, and a
+    // path that changes with every new presenter, output size and monitor
+    // (counted here). TDXDraw calls it right before each Refresh().
     void PollRefresh() override;
     RefreshFacts Refresh() override { return facts_; }
     // The refresh rate in Hz the system reports, 0 when unknown.
@@ -76,11 +78,12 @@ public:
 
     // The presenter chosen at start-up; the one at work may be the CPU
     // presenter after a GPU failure.
-    const PresenterChoice& Choice() const { return choice_; }
-    // For tests and the benchmark: which presenter is at work, where the
-    // picture lands in the output's real pixels, a hook just before each
-    // present (to read the frame back), and a GPU or Wayland step to refuse.
-    std::optional<PresenterKind> ActivePresenter() const;
+    const present::PresenterChoice& Choice() const { return choice_; }
+    // For tests and the benchmark: which way to the screen is at work, where
+    // the picture lands in the output's real pixels, a hook just before each
+    // present (to read the frame back), and a GPU or Wayland step to refuse
+    // (asked when the presenter is made and as it shows).
+    std::optional<present::PresenterKind> ActivePresenter() const;
     const Presenter* ActivePresenterObject() const { return presenter_.get(); }
     SDL_Rect PictureRect() const;
     std::function<void(const Frame&)> BeforePresent;
@@ -98,7 +101,7 @@ private:
     SDL_Window* Window() const { return window_ ? window_() : nullptr; }
     int DisplayIndex() const;
     void DestroyScreen();
-    bool MakePresenter(PresenterKind kind);
+    bool MakePresenter(present::PresenterClass kind);
     // Puts the window over its whole screen in the desktop's full screen;
     // Again: the window was made anew under SDL, which thinks it is there.
     enum class Ask { First, Again };
@@ -108,11 +111,11 @@ private:
     bool Fail(std::string cause);
 
     std::function<SDL_Window*()> window_;
-    PresenterChoice choice_;
+    present::PresenterChoice choice_;
     std::optional<DisplayMode> mode_;
     std::unique_ptr<Presenter> presenter_;
     // The picture shown last, to find what changed; none without a screen.
-    std::optional<ChangeFinder> finder_;
+    std::optional<present::ChangeFinder> finder_;
     // The logical screen, kept here: a picture smaller than the screen leaves
     // the rest as it was.
     std::vector<std::uint16_t> logical_;

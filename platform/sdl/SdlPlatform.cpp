@@ -90,7 +90,7 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
     choice_ = choice;
     services_ =
         std::make_unique<Services>(windowless ? FocusModel::SoleWindow : FocusModel::WindowSystem, choice);
-    const bool gpuOnGl = choice.Kind == present::PresenterKind::Gpu && present::IsGlDriver(choice.Driver);
+    const bool gpuOnGl = choice.Class == present::PresenterClass::Gpu && present::IsGlDriver(choice.Driver);
     if (gpuOnGl && choice.Driver == "opengles2")
         services_->Window.SetForGl(SdlWindow::Gl::Es);
     else if (gpuOnGl || target::WindowSurfaceNeedsGl(driver))

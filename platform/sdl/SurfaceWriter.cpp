@@ -7,6 +7,10 @@
 
 namespace platform::sdl {
 
+using present::ClipTo;
+using present::PixelRect;
+using present::SharpScaler;
+
 namespace {
 
 // How a surface's pixels are written: straight in 32 bits (red and blue
@@ -130,18 +134,6 @@ bool SurfaceWriter::WriteRect(SDL_Surface* surface, const PixelRect& dest, const
                        static_cast<std::ptrdiff_t>(out.X) * surface->format->BytesPerPixel;
     return SDL_ConvertPixels(out.Width, out.Height, SDL_PIXELFORMAT_RGB565, from, dest.Width * 2,
                              surface->format->format, to, surface->pitch) == 0;
-}
-
-bool SurfaceWriter::Send(SDL_Window* window)
-{
-    if (written_.empty())
-        return true;
-    if (!window ||
-        SDL_UpdateWindowSurfaceRects(window, written_.data(), static_cast<int>(written_.size())) != 0) {
-        whole_ = true;
-        return false;
-    }
-    return true;
 }
 
 } // namespace platform::sdl

@@ -1,22 +1,21 @@
 #pragma once
-// The CPU presenter's last step: the logical picture into the window's own
-// surface (SDL_GetWindowSurface), scaled into the layout's rectangle in the
-// surface's own format, and only the changed parts sent to the screen
-// (SDL_UpdateWindowSurfaceRects).
+// The CPU presenter's writing step: the logical picture into a sink's
+// surface, scaled into the layout's rectangle in the surface's own format,
+// and the rectangles written kept for the sink to hand over.
 //
 // A whole repaint (the bars cleared to black, the whole picture scaled, the
-// whole surface sent) comes on the first picture, whenever the surface, its
-// size, the layout or the picture's size differ from the last call, after
+// whole surface written) comes on the first picture, whenever the surface,
+// its size, the layout or the picture's size differ from the last call, after
 // Invalidate, and after a call that failed; otherwise only what the changed
-// rectangles reach is written and sent, so the bars are drawn once per
-// layout. XRGB8888, ARGB8888, their BGR orders (ABGR8888 is a browser
-// canvas's RGBA) and RGB565 surfaces are written straight; any other format
-// through SDL_ConvertPixels.
+// rectangles reach is written, so the bars are drawn once per layout.
+// XRGB8888, ARGB8888, their BGR orders (ABGR8888 is a browser canvas's RGBA)
+// and RGB565 surfaces are written straight; any other format through
+// SDL_ConvertPixels.
 //
-// Owned by the CPU presenter, which calls Write and Send on every shown
-// picture with the rectangles the display's ChangeFinder found, and
-// Invalidate whenever the display asks for a whole repaint (an expose, a size
-// change, the end of a loss, the return of the focus).
+// Owned by the CPU presenter, one for each buffer of its sink, which calls
+// Write on every shown picture with what that buffer owes (the rectangles
+// the display's ChangeFinder found, and those it missed while another buffer
+// was written), and Invalidate when the buffer owes everything.
 
 #include <SDL.h>
 
@@ -29,10 +28,6 @@
 
 namespace platform::sdl {
 
-using present::ClipTo;
-using present::PixelRect;
-using present::SharpScaler;
-
 class SurfaceWriter {
 public:
     // The picture: width x height RGB565 pixels, pitch in pixels.
@@ -43,30 +38,29 @@ public:
 
     // Writes the picture into surface, scaled into dest (which must lie inside
     // the surface): only what `changed` (rectangles of the picture) reaches,
-    // or everything when a whole repaint is due. False, with nothing sent and
-    // the next call a whole repaint, when the surface cannot be written.
-    bool Write(SDL_Surface* surface, const PixelRect& dest, const Picture& picture,
-               const std::vector<PixelRect>& changed);
-    // Sends what the last Write wrote (nothing when it wrote nothing).
-    bool Send(SDL_Window* window);
+    // or everything when a whole repaint is due. False, with nothing written
+    // to hand over and the next call a whole repaint, when the surface cannot
+    // be written.
+    bool Write(SDL_Surface* surface, const present::PixelRect& dest, const Picture& picture,
+               const std::vector<present::PixelRect>& changed);
 
     // The next Write repaints everything: the screen may not hold the last picture.
     void Invalidate() { whole_ = true; }
 
-    // The rectangles of the surface the last Write wrote: what a presenter
-    // that sends them itself sends (the texture target, the web page) and
-    // what tests look at.
+    // The rectangles of the surface the last Write wrote: what the sink
+    // hands over, and what tests look at.
     const std::vector<SDL_Rect>& Written() const { return written_; }
 
 private:
-    bool WriteRect(SDL_Surface* surface, const PixelRect& dest, const Picture& picture, const PixelRect& out);
+    bool WriteRect(SDL_Surface* surface, const present::PixelRect& dest, const Picture& picture,
+                   const present::PixelRect& out);
 
     bool whole_ = true;
     SDL_Surface* surface_ = nullptr;
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
-    PixelRect dest_;
+    present::PixelRect dest_;
     int pictureWidth_ = 0, pictureHeight_ = 0;
-    std::unique_ptr<SharpScaler> scaler_;
+    std::unique_ptr<present::SharpScaler> scaler_;
     std::vector<std::uint16_t> converted_; // other formats: the rectangle in RGB565 first
     std::vector<SDL_Rect> written_;
 };

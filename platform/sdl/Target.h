@@ -17,17 +17,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/Platform.h"
 #include "platform/present/PresenterChoice.h"
+#include "platform/sdl/Sink.h"
 
 struct SDL_Window;
 
 namespace platform::sdl {
-
-class Presenter;
 
 namespace target {
 
@@ -122,9 +122,11 @@ FullScreenRequest WhoAsksForFullScreen();
 // index), 0 when unknown. Asked by SdlDisplay before each tick.
 int RefreshRate(int display);
 
-// The CPU presenter of this target; SdlDisplay makes it where no GPU
-// presenter is chosen, and when a GPU step fails.
-std::unique_ptr<Presenter> MakeCpuPresenter();
+// The CPU presenter's sinks on this target for an SDL video driver, best
+// first: the target's rows of the list of ways to the screen (SinkList.h).
+// SdlDisplay asks when it makes the CPU presenter, where no GPU presenter is
+// chosen and when a GPU step fails.
+std::span<const SinkMaker> SinksFor(std::string_view videoDriver);
 
 // The message box (SdlMessageBox::ShowError) over window, when there is
 // one: false with the cause in failure when it cannot be shown.

@@ -15,7 +15,7 @@
 namespace {
 
 using platform::present::ChoosePresenter;
-using platform::present::PresenterKind;
+using platform::present::PresenterClass;
 using platform::present::RendererStrings;
 
 using Probe = platform::present::test::TableProbe;
@@ -28,13 +28,13 @@ const RendererStrings Llvmpipe{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa"};
 
 TEST(PresenterChoiceOnWindows, TheUsersRenderDriverComesFirst)
 {
-    for (const auto& [hint, kind, driver] : {std::tuple{"software", PresenterKind::Cpu, ""},
-                                             std::tuple{"direct3d11", PresenterKind::Gpu, "direct3d11"},
-                                             std::tuple{"Direct3D", PresenterKind::Gpu, "direct3d"},
-                                             std::tuple{"opengl", PresenterKind::Gpu, "opengl"}}) {
+    for (const auto& [hint, kind, driver] : {std::tuple{"software", PresenterClass::Cpu, ""},
+                                             std::tuple{"direct3d11", PresenterClass::Gpu, "direct3d11"},
+                                             std::tuple{"Direct3D", PresenterClass::Gpu, "direct3d"},
+                                             std::tuple{"opengl", PresenterClass::Gpu, "opengl"}}) {
         Probe probe{{{"direct3d11", Warp}}, {}};
         const auto choice = ChoosePresenter(hint, "windows", std::ref(probe));
-        EXPECT_EQ(choice.Kind, kind) << hint;
+        EXPECT_EQ(choice.Class, kind) << hint;
         EXPECT_EQ(choice.Driver, driver) << hint;
         EXPECT_TRUE(probe.Asked.empty()) << hint;
     }
@@ -44,23 +44,23 @@ TEST(PresenterChoiceOnWindows, TheFirstDriverThatStartsDecides)
 {
     struct Case {
         std::map<std::string, RendererStrings> Answers;
-        PresenterKind Kind;
+        PresenterClass Class;
         const char* Driver;
     };
     const Case cases[] = {
-        {{{"direct3d11", Geforce}, {"opengl", GeforceGl}}, PresenterKind::Gpu, "direct3d11"},
-        {{{"direct3d11", Warp}, {"opengl", GeforceGl}}, PresenterKind::Cpu, ""},
-        {{{"direct3d", Geforce}}, PresenterKind::Gpu, "direct3d"},
-        {{{"direct3d", Warp}}, PresenterKind::Cpu, ""},
-        {{{"opengl", GeforceGl}}, PresenterKind::Gpu, "opengl"},
-        {{{"opengl", GdiGeneric}}, PresenterKind::Cpu, ""},
-        {{{"opengl", Llvmpipe}}, PresenterKind::Cpu, ""},
-        {{}, PresenterKind::Cpu, ""},
+        {{{"direct3d11", Geforce}, {"opengl", GeforceGl}}, PresenterClass::Gpu, "direct3d11"},
+        {{{"direct3d11", Warp}, {"opengl", GeforceGl}}, PresenterClass::Cpu, ""},
+        {{{"direct3d", Geforce}}, PresenterClass::Gpu, "direct3d"},
+        {{{"direct3d", Warp}}, PresenterClass::Cpu, ""},
+        {{{"opengl", GeforceGl}}, PresenterClass::Gpu, "opengl"},
+        {{{"opengl", GdiGeneric}}, PresenterClass::Cpu, ""},
+        {{{"opengl", Llvmpipe}}, PresenterClass::Cpu, ""},
+        {{}, PresenterClass::Cpu, ""},
     };
     for (const Case& c : cases) {
         Probe probe{c.Answers, {}};
         const auto choice = ChoosePresenter("", "windows", std::ref(probe));
-        EXPECT_EQ(choice.Kind, c.Kind) << probe.Asked.size();
+        EXPECT_EQ(choice.Class, c.Class) << probe.Asked.size();
         EXPECT_EQ(choice.Driver, c.Driver) << probe.Asked.size();
     }
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,25 @@
 
 namespace {
 
+using platform::present::ClockReadings;
 using platform::present::CompositorTiming;
 using platform::present::FrameTimeOnOurClock;
 using platform::present::PeriodFromFrameTimes;
+
+TEST(ClockReadings, TimeStandsStillWhereAReadingFailsOrGoesBack)
+{
+    struct Step {
+        std::optional<std::uint64_t> Reading;
+        std::uint64_t Now;
+    };
+    const Step steps[] = {
+        {std::nullopt, 500}, {1000, 1000}, {999, 1000}, {std::nullopt, 1000},
+        {1000, 1000},        {2000, 2000}, {0, 2000},   {3000, 3000},
+    };
+    ClockReadings clock(500);
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_EQ(clock.Read(steps[i].Reading), steps[i].Now) << "reading " << i;
+}
 
 TEST(RefreshDeadline, FromTheLastPresentationAndThePeriod)
 {

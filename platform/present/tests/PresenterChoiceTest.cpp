@@ -13,7 +13,7 @@ namespace {
 
 using platform::present::ChoosePresenter;
 using platform::present::IsSoftwareRasteriser;
-using platform::present::PresenterKind;
+using platform::present::PresenterClass;
 using platform::present::RendererStrings;
 
 TEST(PresenterChoice, RendererStringsOfSoftwareRasterisersAndOfHardware)
@@ -49,24 +49,24 @@ const RendererStrings Radeon{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, 
 TEST(PresenterChoice, TheUsersRenderDriverComesFirstAndIsNotProbed)
 {
     for (const auto& [hint, kind, driver] :
-         {std::tuple{"software", PresenterKind::Cpu, ""}, std::tuple{"SOFTWARE", PresenterKind::Cpu, ""},
-          std::tuple{"opengl", PresenterKind::Gpu, "opengl"},
-          std::tuple{"OpenGLES2", PresenterKind::Gpu, "opengles2"}}) {
+         {std::tuple{"software", PresenterClass::Cpu, ""}, std::tuple{"SOFTWARE", PresenterClass::Cpu, ""},
+          std::tuple{"opengl", PresenterClass::Gpu, "opengl"},
+          std::tuple{"OpenGLES2", PresenterClass::Gpu, "opengles2"}}) {
         Probe probe{{{"opengl", Radeon}}, {}};
         const auto choice = ChoosePresenter(hint, "x11", std::ref(probe));
-        EXPECT_EQ(choice.Kind, kind) << hint;
+        EXPECT_EQ(choice.Class, kind) << hint;
         EXPECT_EQ(choice.Driver, driver) << hint;
         EXPECT_TRUE(probe.Asked.empty()) << hint;
     }
     // Even on the dummy driver: the user asked.
-    EXPECT_EQ(ChoosePresenter("opengl", "dummy", {}).Kind, PresenterKind::Gpu);
+    EXPECT_EQ(ChoosePresenter("opengl", "dummy", {}).Class, PresenterClass::Gpu);
 }
 
 TEST(PresenterChoice, WindowlessDriversTakeTheCpuPresenterWithoutAProbe)
 {
     for (const char* video : {"dummy", "offscreen"}) {
         Probe probe{{{"opengl", Radeon}}, {}};
-        EXPECT_EQ(ChoosePresenter("", video, std::ref(probe)).Kind, PresenterKind::Cpu) << video;
+        EXPECT_EQ(ChoosePresenter("", video, std::ref(probe)).Class, PresenterClass::Cpu) << video;
         EXPECT_TRUE(probe.Asked.empty());
     }
 }
@@ -82,33 +82,33 @@ TEST(PresenterChoice, TheProbedRendererDecidesExceptOnWaylandWithOurOwnBuffers)
         WaylandBuffers Buffers;
         std::map<std::string, RendererStrings> Answers;
         const char* Hint;
-        PresenterKind Kind;
+        PresenterClass Class;
         const char* Driver;
         bool Probed;
     };
     const Case cases[] = {
         // clang-format off
-        {"x11", WaylandBuffers::Built, {{"opengl", Radeon}}, "", PresenterKind::Gpu, "opengl", true},
-        {"x11", WaylandBuffers::Built, {{"opengl", Llvmpipe}}, "", PresenterKind::Cpu, "", true},
+        {"x11", WaylandBuffers::Built, {{"opengl", Radeon}}, "", PresenterClass::Gpu, "opengl", true},
+        {"x11", WaylandBuffers::Built, {{"opengl", Llvmpipe}}, "", PresenterClass::Cpu, "", true},
         // No desktop GL: GLES decides.
-        {"x11", WaylandBuffers::Built, {{"opengles2", Radeon}}, "", PresenterKind::Gpu, "opengles2", true},
-        {"x11", WaylandBuffers::Built, {{"opengles2", Llvmpipe}}, "", PresenterKind::Cpu, "", true},
+        {"x11", WaylandBuffers::Built, {{"opengles2", Radeon}}, "", PresenterClass::Gpu, "opengles2", true},
+        {"x11", WaylandBuffers::Built, {{"opengles2", Llvmpipe}}, "", PresenterClass::Cpu, "", true},
         // No GL at all.
-        {"x11", WaylandBuffers::Built, {}, "", PresenterKind::Cpu, "", true},
+        {"x11", WaylandBuffers::Built, {}, "", PresenterClass::Cpu, "", true},
         // A hint naming no GL driver of ours is no choice: the probe decides.
-        {"x11", WaylandBuffers::Built, {{"opengl", Radeon}}, "direct3d", PresenterKind::Gpu, "opengl", true},
-        {"kmsdrm", WaylandBuffers::Built, {{"opengl", Radeon}}, "", PresenterKind::Gpu, "opengl", true},
+        {"x11", WaylandBuffers::Built, {{"opengl", Radeon}}, "direct3d", PresenterClass::Gpu, "opengl", true},
+        {"kmsdrm", WaylandBuffers::Built, {{"opengl", Radeon}}, "", PresenterClass::Gpu, "opengl", true},
         // Wayland with our own buffers: they are the way, with a GPU too.
-        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "", PresenterKind::Cpu, "", false},
-        {"Wayland", WaylandBuffers::Built, {{"opengles2", Radeon}}, "", PresenterKind::Cpu, "", false},
-        {"wayland", WaylandBuffers::Built, {{"opengl", Llvmpipe}}, "", PresenterKind::Cpu, "", false},
-        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "direct3d", PresenterKind::Cpu, "", false},
+        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "", PresenterClass::Cpu, "", false},
+        {"Wayland", WaylandBuffers::Built, {{"opengles2", Radeon}}, "", PresenterClass::Cpu, "", false},
+        {"wayland", WaylandBuffers::Built, {{"opengl", Llvmpipe}}, "", PresenterClass::Cpu, "", false},
+        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "direct3d", PresenterClass::Cpu, "", false},
         // The user's render driver still asks for the GPU presenter there.
-        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "opengl", PresenterKind::Gpu, "opengl", false},
-        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "opengles2", PresenterKind::Gpu, "opengles2", false},
+        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "opengl", PresenterClass::Gpu, "opengl", false},
+        {"wayland", WaylandBuffers::Built, {{"opengl", Radeon}}, "opengles2", PresenterClass::Gpu, "opengles2", false},
         // A build without them: the probe, as elsewhere.
-        {"wayland", WaylandBuffers::NotBuilt, {{"opengl", Radeon}}, "", PresenterKind::Gpu, "opengl", true},
-        {"wayland", WaylandBuffers::NotBuilt, {{"opengl", Llvmpipe}}, "", PresenterKind::Cpu, "", true},
+        {"wayland", WaylandBuffers::NotBuilt, {{"opengl", Radeon}}, "", PresenterClass::Gpu, "opengl", true},
+        {"wayland", WaylandBuffers::NotBuilt, {{"opengl", Llvmpipe}}, "", PresenterClass::Cpu, "", true},
         // clang-format on
     };
     for (const Case& c : cases) {
@@ -116,7 +116,7 @@ TEST(PresenterChoice, TheProbedRendererDecidesExceptOnWaylandWithOurOwnBuffers)
         const auto choice = ChoosePresenter(c.Hint, c.Video, std::ref(probe), c.Buffers);
         const std::string name = std::string(c.Video) + (c.Buffers == WaylandBuffers::Built ? " built" : "") +
                                  ", hint '" + c.Hint + "', " + std::to_string(c.Answers.size()) + " answers";
-        EXPECT_EQ(choice.Kind, c.Kind) << name;
+        EXPECT_EQ(choice.Class, c.Class) << name;
         EXPECT_EQ(choice.Driver, c.Driver) << name;
         EXPECT_EQ(!probe.Asked.empty(), c.Probed) << name;
     }

@@ -8,7 +8,6 @@
 
 #include <SDL.h>
 
-#include "platform/sdl/CpuPresenter.h"
 #include "platform/sdl/SdlFailure.h"
 #include "platform/sdl/SdlInput.h"
 
@@ -39,12 +38,6 @@ int RefreshRate(int display)
     if (SDL_GetCurrentDisplayMode(display, &m) != 0 || m.refresh_rate < 0)
         return 0;
     return m.refresh_rate;
-}
-
-std::unique_ptr<Presenter> MakeCpuPresenter()
-{
-    return std::make_unique<CpuPresenter>(
-        present::CpuTargetFor(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : ""));
 }
 
 bool ShowErrorBox(const std::string& text, const std::string& caption, SDL_Window* window,

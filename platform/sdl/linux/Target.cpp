@@ -4,7 +4,13 @@
 #include "platform/sdl/Target.h"
 
 #include "platform/sdl/GpuPresenter.h"
+#include "platform/sdl/SinkList.h"
+#include "platform/sdl/TextureSink.h"
+#include "platform/sdl/WindowSurfaceSink.h"
 #include "platform/sdl/wayland/EventWait.h"
+#ifdef PROJECT1_WAYLAND_BUFFERS
+#include "platform/sdl/wayland/WaylandSink.h"
+#endif
 
 // Last of ours: the X11 headers SDL_syswm.h brings define short macros.
 #include <SDL.h>
@@ -79,6 +85,26 @@ bool WindowSurfaceNeedsGl(const char* videoDriver)
 }
 
 void SleepMicroseconds(std::uint64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+
+// - wayland: our own shared-memory buffers where this build has them; else,
+//   and where the compositor offers none, a texture at the output's real
+//   pixels (SDL's window surface there is a texture at the window's logical
+//   size, stretched at an integer desktop scale); the window surface only
+//   where no GL renderer can be had.
+// - kmsdrm: SDL only stands a window surface in, as on Wayland.
+// - every other driver (x11, dummy, offscreen): the window's own surface,
+//   the screen's own pixels (XShm on X11, memory).
+constexpr SinkRow Sinks[] = {
+#ifdef PROJECT1_WAYLAND_BUFFERS
+    {"wayland", {MakeSink<WaylandSink>, MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
+#else
+    {"wayland", {MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
+#endif
+    {"kmsdrm", {MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
+    {"", {MakeSink<WindowSurfaceSink>}},
+};
+
+std::span<const SinkMaker> SinksFor(std::string_view videoDriver) { return RowFor(Sinks, videoDriver); }
 
 // SDL's own wait on Wayland keeps a little memory for each wait an event
 // ends (wayland/EventWait.h); ours reads the connection itself, and on X11

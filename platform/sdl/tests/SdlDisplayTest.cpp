@@ -100,12 +100,12 @@ TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
 {
     // The dummy driver has no GL: the same picture through the CPU presenter.
     platform::sdl::SdlDisplay gpu([this] { return window_; },
-                                  {platform::present::PresenterKind::Gpu, "opengl"});
+                                  {platform::present::PresenterClass::Gpu, "opengl"});
     ASSERT_EQ(gpu.Open(), platform::OpenResult::Ok);
     ASSERT_TRUE(gpu.SetMode({desktopWidth_ / 2, desktopHeight_ / 2, 16}));
     ASSERT_TRUE(gpu.MakeScreen());
-    EXPECT_EQ(gpu.Choice().Kind, platform::present::PresenterKind::Gpu);
-    EXPECT_EQ(gpu.ActivePresenter(), platform::present::PresenterKind::Cpu);
+    EXPECT_EQ(gpu.Choice().Class, platform::present::PresenterClass::Gpu);
+    EXPECT_EQ(gpu.ActivePresenter(), platform::present::PresenterKind::WindowSurface);
     gpu.PollRefresh();
     EXPECT_EQ(gpu.Refresh().Tie, platform::RefreshTie::Free) << "the CPU presenter asks for no vsync";
     // A presenter made anew is another way to the screen: measured afresh.

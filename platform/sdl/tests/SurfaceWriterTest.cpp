@@ -1,7 +1,7 @@
-// The CPU presenter's window-surface writer on the dummy driver: after every
-// picture the surface holds what a whole repaint of that picture gives (black
-// bars, the picture scaled and converted by SDL), while only the changed parts
-// are written and sent.
+// The CPU presenter's writer on the dummy driver: after every picture the
+// surface holds what a whole repaint of that picture gives (black bars, the
+// picture scaled and converted by SDL), while only the changed parts are
+// written and, through the window surface's sink, sent.
 
 #include <gtest/gtest.h>
 
@@ -18,89 +18,23 @@
 #include "platform/present/ChangeFinder.h"
 #include "platform/present/SharpScaler.h"
 #include "platform/sdl/SurfaceWriter.h"
+#include "platform/sdl/WindowSurfaceSink.h"
+#include "platform/sdl/tests/WrittenPictures.h"
 
 namespace {
 
 using platform::present::ChangeFinder;
 using platform::present::PixelRect;
-using platform::present::SharpScaler;
+using platform::sdl::ShowResult;
 using platform::sdl::SurfaceWriter;
-
-constexpr int Width = 800;
-constexpr int Height = 600;
-
-// Frame n of a drive: a textured field, a tank-sized block that moves and
-// turns, and a text-sized block that changes every third frame.
-std::vector<std::uint16_t> Frame(int n)
-{
-    std::vector<std::uint16_t> p(static_cast<std::size_t>(Width) * Height);
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x)
-            p[static_cast<std::size_t>(y) * Width + x] =
-                static_cast<std::uint16_t>((x * 2654435761u + y * 40503u) >> 7);
-    const auto block = [&](int left, int top, int w, int h, int seed) {
-        for (int y = std::max(top, 0); y < std::min(top + h, Height); ++y)
-            for (int x = std::max(left, 0); x < std::min(left + w, Width); ++x)
-                p[static_cast<std::size_t>(y) * Width + x] =
-                    static_cast<std::uint16_t>((x - left) * 31 + (y - top) * 7 * seed);
-    };
-    block(380 + 3 * n, 280 - 2 * n, 46, 52, 1 + n % 5);
-    block(50, 570, 60, 13, 1 + n / 3);
-    return p;
-}
-
-struct Surface {
-    SDL_Surface* s;
-    explicit Surface(SDL_Surface* surface) : s(surface) {}
-    ~Surface() { SDL_FreeSurface(s); }
-    Surface(Surface&& o) noexcept : s(std::exchange(o.s, nullptr)) {}
-    Surface& operator=(Surface&&) = delete;
-};
-
-// The picture as a whole repaint leaves a surface of this format and size.
-Surface WholeRepaint(const std::vector<std::uint16_t>& frame, Uint32 format, int w, int h,
-                     const PixelRect& dest)
-{
-    Surface ref(SDL_CreateRGBSurfaceWithFormat(0, w, h, SDL_BITSPERPIXEL(format), format));
-    EXPECT_NE(ref.s, nullptr) << SDL_GetError();
-    if (!ref.s)
-        return ref;
-    SDL_FillRect(ref.s, nullptr, SDL_MapRGB(ref.s->format, 0, 0, 0));
-    SharpScaler scaler(Width, Height, dest.Width, dest.Height);
-    std::vector<std::uint16_t> scaled(static_cast<std::size_t>(dest.Width) * dest.Height);
-    scaler.Scale(frame.data(), Width, scaled.data(), dest.Width);
-    auto* at = static_cast<std::uint8_t*>(ref.s->pixels) + dest.Y * ref.s->pitch +
-               dest.X * ref.s->format->BytesPerPixel;
-    EXPECT_EQ(SDL_ConvertPixels(dest.Width, dest.Height, SDL_PIXELFORMAT_RGB565, scaled.data(),
-                                dest.Width * 2, format, at, ref.s->pitch),
-              0);
-    return ref;
-}
-
-::testing::AssertionResult SamePixels(SDL_Surface* got, SDL_Surface* expected)
-{
-    const auto row = static_cast<std::size_t>(got->w) * got->format->BytesPerPixel;
-    for (int y = 0; y < got->h; ++y) {
-        const auto* a = static_cast<const std::uint8_t*>(got->pixels) + y * got->pitch;
-        const auto* b = static_cast<const std::uint8_t*>(expected->pixels) + y * expected->pitch;
-        if (std::memcmp(a, b, row) != 0) {
-            std::size_t i = 0;
-            while (a[i] == b[i])
-                ++i;
-            return ::testing::AssertionFailure()
-                   << "differs at " << i / got->format->BytesPerPixel << "," << y;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-long long Area(const std::vector<SDL_Rect>& rects)
-{
-    long long a = 0;
-    for (const SDL_Rect& r : rects)
-        a += static_cast<long long>(r.w) * r.h;
-    return a;
-}
+using platform::sdl::WindowSurfaceSink;
+using sdltest::Area;
+using sdltest::Frame;
+using sdltest::Height;
+using sdltest::SamePixels;
+using sdltest::Surface;
+using sdltest::WholeRepaint;
+using sdltest::Width;
 
 SurfaceWriter::Picture Of(const std::vector<std::uint16_t>& frame)
 {
@@ -149,12 +83,15 @@ TEST_F(SurfaceWriterTest, EveryPictureEqualsAWholeRepaint)
         const std::string where = std::to_string(l.W) + "x" + std::to_string(l.H);
         SDL_Surface* surface = WindowSurface(l.W, l.H);
         ASSERT_NE(surface, nullptr);
+        WindowSurfaceSink sink;
+        ASSERT_EQ(sink.Make(window_), WindowSurfaceSink::Made::Yes);
         SurfaceWriter writer;
         ChangeFinder finder(Width, Height);
         for (int n = 0; n < 12; ++n) {
             const auto frame = Frame(n);
+            ASSERT_EQ(sink.Take().Surface, surface) << where;
             ASSERT_TRUE(writer.Write(surface, l.Dest, Of(frame), finder.Find(frame.data(), Width))) << where;
-            ASSERT_TRUE(writer.Send(window_)) << where;
+            ASSERT_EQ(sink.HandOver(writer.Written(), {}), ShowResult::Shown) << where;
             const Surface expected = WholeRepaint(frame, surface->format->format, l.W, l.H, l.Dest);
             ASSERT_TRUE(SamePixels(surface, expected.s)) << where << ", picture " << n;
             if (n == 0)
@@ -269,7 +206,7 @@ TEST_F(SurfaceWriterTest, BadLayoutsWriteNothingAndTheNextPictureIsWhole)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(writer.Write(surface.s, {0, 0, 0, 0}, Of(frame), none));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(writer.Send(nullptr)); // nothing to send
+    EXPECT_TRUE(writer.Written().empty()); // nothing to hand over
     ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none));
     EXPECT_EQ(Area(writer.Written()), 800LL * 600);
 }

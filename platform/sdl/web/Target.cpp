@@ -4,6 +4,8 @@
 
 #include "platform/sdl/Target.h"
 
+#include "platform/sdl/SinkList.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -11,7 +13,7 @@
 #include "platform/sdl/web/PageKeys.h"
 #include "platform/sdl/web/TouchStick.h"
 #include "platform/sdl/web/WebPage.h"
-#include "platform/sdl/web/WebPresenter.h"
+#include "platform/sdl/web/CanvasSink.h"
 
 namespace platform::sdl::target {
 
@@ -115,7 +117,13 @@ FullScreenRequest WhoAsksForFullScreen() { return FullScreenRequest::ByPerson; }
 // What the browser's animation frames say; SDL knows no rate there.
 int RefreshRate(int) { return web::RefreshRate(); }
 
-std::unique_ptr<Presenter> MakeCpuPresenter() { return std::make_unique<WebPresenter>(); }
+// The page's canvas at its device pixels, whatever the driver: nothing else
+// of ours reaches a page's screen.
+constexpr SinkRow Sinks[] = {
+    {"", {MakeSink<CanvasSink>}},
+};
+
+std::span<const SinkMaker> SinksFor(std::string_view videoDriver) { return RowFor(Sinks, videoDriver); }
 
 // SDL's box in a browser is alert(), which holds the whole page up: the page
 // shows a box of its own and the program waits for its OK.

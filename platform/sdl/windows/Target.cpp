@@ -4,6 +4,8 @@
 #include "platform/sdl/Target.h"
 
 #include "platform/sdl/GpuPresenter.h"
+#include "platform/sdl/SinkList.h"
+#include "platform/sdl/WindowSurfaceSink.h"
 #include "platform/sdl/windows/Direct3DProbe.h"
 
 #include <SDL.h>
@@ -73,6 +75,13 @@ present::PresenterChoice ChoosePresenter(const char* videoDriver, const Renderer
 bool WindowSurfaceNeedsGl(const char*) { return false; }
 
 void WaitForEventTimeout(SDL_Window*, int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+// The window's own surface (GDI), for every driver.
+constexpr SinkRow Sinks[] = {
+    {"", {MakeSink<WindowSurfaceSink>}},
+};
+
+std::span<const SinkMaker> SinksFor(std::string_view videoDriver) { return RowFor(Sinks, videoDriver); }
 
 void SleepMicroseconds(std::uint64_t us)
 {

@@ -21,15 +21,14 @@
 #include "UnderSway.h"
 #include "Unit1.h"
 #include "shell/Application.h"
-#include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/sdl/wayland/WaylandPresenter.h"
 
 namespace {
 
 using waylandtest::PushQuit;
 
+using platform::present::PresenterClass;
 using platform::present::PresenterKind;
 using platform::present::RendererStrings;
 using platform::sdl::WaylandStep;
@@ -45,9 +44,8 @@ protected:
         std::string Lost;
         long Pictures = 0;
         std::optional<PresenterKind> Kind;
-        bool OwnBuffers = false;
         bool EndedByScript = false;
-        PresenterKind Chosen = PresenterKind::Cpu;
+        PresenterClass Chosen = PresenterClass::Cpu;
         int Probes = 0;
     };
     Run RunProgram(std::function<bool(WaylandStep)> refuse = {}, long pictures = 300)
@@ -65,7 +63,7 @@ protected:
             ADD_FAILURE() << sdl.Error();
             return run;
         }
-        run.Chosen = sdl.Choice().Kind;
+        run.Chosen = sdl.Choice().Class;
         const platform::Platform real = sdl.Bundle();
         auto* display = dynamic_cast<platform::sdl::SdlDisplay*>(&real.Display);
         display->RefuseWaylandStep = std::move(refuse);
@@ -74,11 +72,8 @@ protected:
         // has the keyboard focus).
         long shown = 0;
         display->BeforePresent = [&](const platform::sdl::Frame&) {
-            if (++shown == 5) {
+            if (++shown == 5)
                 run.Kind = display->ActivePresenter();
-                run.OwnBuffers = dynamic_cast<const platform::sdl::WaylandPresenter*>(
-                                     display->ActivePresenterObject()) != nullptr;
-            }
             if (shown == pictures) {
                 run.EndedByScript = true;
                 PushQuit();
@@ -102,17 +97,15 @@ TEST_F(OwnBuffers, AreTheChoiceWithARealGpuAndTheRenderDriverStillAsksForTheGpuP
 {
     Run run = RunProgram({}, 30);
     EXPECT_EQ(run.Status, 0) << run.Lost;
-    EXPECT_EQ(run.Chosen, PresenterKind::Cpu);
+    EXPECT_EQ(run.Chosen, PresenterClass::Cpu);
     EXPECT_EQ(run.Probes, 0);
-    EXPECT_EQ(run.Kind, std::optional<PresenterKind>(PresenterKind::Cpu));
-    EXPECT_TRUE(run.OwnBuffers);
+    EXPECT_EQ(run.Kind, std::optional<PresenterKind>(PresenterKind::WaylandBuffers));
 
     setenv("SDL_RENDER_DRIVER", "opengl", 1);
     run = RunProgram({}, 30);
     EXPECT_EQ(run.Status, 0) << run.Lost;
-    EXPECT_EQ(run.Chosen, PresenterKind::Gpu);
+    EXPECT_EQ(run.Chosen, PresenterClass::Gpu);
     EXPECT_EQ(run.Kind, std::optional<PresenterKind>(PresenterKind::Gpu));
-    EXPECT_FALSE(run.OwnBuffers);
 }
 
 // Each Wayland request of our buffers that gives no object while the
@@ -160,13 +153,12 @@ TEST_F(OwnBuffers, ARequestRefusedWhileTheyAreMadeLeavesTheTextureToShowThePictu
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_TRUE(run.EndedByScript);
         EXPECT_EQ(run.Status, 0) << run.Lost;
-        EXPECT_EQ(run.Kind, std::optional<PresenterKind>(PresenterKind::Cpu));
-        EXPECT_FALSE(run.OwnBuffers);
+        EXPECT_EQ(run.Kind, std::optional<PresenterKind>(PresenterKind::Texture));
     }
     const Run clock = RunProgram([](WaylandStep step) { return step == WaylandStep::Clock; }, 120);
     EXPECT_TRUE(clock.EndedByScript);
     EXPECT_EQ(clock.Status, 0) << clock.Lost;
-    EXPECT_TRUE(clock.OwnBuffers);
+    EXPECT_EQ(clock.Kind, std::optional<PresenterKind>(PresenterKind::WaylandBuffers));
 }
 
 } // namespace

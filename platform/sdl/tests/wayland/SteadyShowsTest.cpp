@@ -23,7 +23,6 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/sdl/wayland/WaylandPresenter.h"
 
 namespace {
 
@@ -97,8 +96,7 @@ TEST_F(SteadyShows, AllocateNothingWhileAKeyIsHeld)
     display->BeforePresent = [&](const platform::sdl::Frame& frame) {
         ++shown;
         if (shown == WarmUp) {
-            ownBuffers = dynamic_cast<const platform::sdl::WaylandPresenter*>(
-                             display->ActivePresenterObject()) != nullptr;
+            ownBuffers = display->ActivePresenter() == platform::present::PresenterKind::WaylandBuffers;
             before = allocations.load();
         } else if (shown > WarmUp && shown <= WarmUp + Counted) {
             if (!frame.Updated || frame.Updated->empty())

@@ -26,13 +26,14 @@
 namespace {
 
 using platform::present::PresenterChoice;
+using platform::present::PresenterClass;
 using platform::present::PresenterKind;
 using platform::sdl::GpuStep;
 using platform::sdl::SdlDisplay;
 
 constexpr int Width = 800, Height = 600;
-const PresenterChoice Cpu{PresenterKind::Cpu, {}};
-const PresenterChoice OpenGl{PresenterKind::Gpu, "opengl"};
+const PresenterChoice Cpu{PresenterClass::Cpu, {}};
+const PresenterChoice OpenGl{PresenterClass::Gpu, "opengl"};
 
 // Flat patches with noise and hard edges: every kind of neighbour a scale
 // has to deal with.
@@ -227,10 +228,13 @@ TEST_F(Presenters, TheChoiceOnXvfbWithMesaIsTheCpuPresenterUnlessForced)
 {
     struct Case {
         const char* Hint;
+        PresenterClass Class;
         PresenterKind Kind;
     };
-    for (const Case c : {Case{nullptr, PresenterKind::Cpu}, Case{"software", PresenterKind::Cpu},
-                         Case{"opengl", PresenterKind::Gpu}, Case{"opengles2", PresenterKind::Gpu}}) {
+    for (const Case c : {Case{nullptr, PresenterClass::Cpu, PresenterKind::WindowSurface},
+                         Case{"software", PresenterClass::Cpu, PresenterKind::WindowSurface},
+                         Case{"opengl", PresenterClass::Gpu, PresenterKind::Gpu},
+                         Case{"opengles2", PresenterClass::Gpu, PresenterKind::Gpu}}) {
         auto server = std::make_unique<e2e::XServer>(1024, 768);
         ASSERT_TRUE(server->Ok());
         setenv("DISPLAY", server->Name().c_str(), 1);
@@ -245,7 +249,7 @@ TEST_F(Presenters, TheChoiceOnXvfbWithMesaIsTheCpuPresenterUnlessForced)
             ASSERT_TRUE(sdl.Ok()) << sdl.Error();
             platform::Platform bundle = sdl.Bundle();
             auto& display = dynamic_cast<SdlDisplay&>(bundle.Display);
-            EXPECT_EQ(display.Choice().Kind, c.Kind) << name;
+            EXPECT_EQ(display.Choice().Class, c.Class) << name;
             // ...and it works: the window made, shown and the picture on it.
             ASSERT_TRUE(bundle.Window.Create({0, 0, 173, 142, "Project1", true}));
             bundle.Window.Show();
@@ -277,12 +281,12 @@ TEST_F(Presenters, ARefusedGpuStepFallsBackToTheCpuPresentersPicture)
     StartServer(1366, 768);
     const auto picture = Picture();
     Start(Cpu);
-    ASSERT_EQ(display_->ActivePresenter(), PresenterKind::Cpu);
+    ASSERT_EQ(display_->ActivePresenter(), PresenterKind::WindowSurface);
     const ReadBack cpu = Show(picture);
     display_.reset();
     for (const GpuStep step : {GpuStep::Renderer, GpuStep::Texture, GpuStep::RenderTarget}) {
         Start(OpenGl, [step](GpuStep asked) { return asked == step; });
-        EXPECT_EQ(display_->ActivePresenter(), PresenterKind::Cpu) << static_cast<int>(step);
+        EXPECT_EQ(display_->ActivePresenter(), PresenterKind::WindowSurface) << static_cast<int>(step);
         const ReadBack shown = Show(picture);
         EXPECT_EQ(shown.Width, cpu.Width);
         EXPECT_TRUE(shown.Pixels == cpu.Pixels) << "step " << static_cast<int>(step);

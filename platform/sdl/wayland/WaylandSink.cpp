@@ -1,4 +1,4 @@
-#include "platform/sdl/wayland/WaylandPresenter.h"
+#include "platform/sdl/wayland/WaylandSink.h"
 
 #include <SDL_syswm.h>
 #include <fcntl.h>
@@ -13,79 +13,47 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/present/Awaited.h"
 #include "platform/present/BufferFrames.h"
 #include "platform/present/CompositorTiming.h"
-#include "platform/sdl/SurfaceWriter.h"
 #include "presentation-time-client-protocol.h"
 
 namespace platform::sdl {
 
+using present::Awaited;
+using present::BufferTurns;
+using present::ClockReadings;
 using present::CompositorTiming;
-using present::PixelRect;
-using present::StaleAreas;
 
 namespace {
 
 constexpr int MaxBuffers = 4;
 
-// Our clock of the kind the compositor names; false when it cannot be read.
-bool ReadClock(clockid_t clock, std::uint64_t& ns)
+// Our clock of the kind the compositor names; nothing when it cannot be read.
+std::optional<std::uint64_t> ReadClock(clockid_t clock)
 {
     timespec t{};
     if (clock_gettime(clock, &t) != 0)
-        return false;
-    ns = static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(t.tv_nsec);
-    return true;
-}
-
-// The nodes of a list that comes and goes with every picture (the frame
-// callbacks, the feedback awaited) move to and from a list of spares rather
-// than being freed and made again: an element keeps its address while it is
-// listed (it is its listener's data), and a show in the steady state
-// allocates nothing.
-template <typename T>
-T& Enlist(std::list<T>& listed, std::list<T>& spare)
-{
-    if (spare.empty())
-        return listed.emplace_back();
-    listed.splice(listed.end(), spare, spare.begin());
-    listed.back() = T{};
-    return listed.back();
-}
-
-template <typename T>
-void Retire(std::list<T>& listed, std::list<T>& spare, const T* element)
-{
-    const auto it =
-        std::find_if(listed.begin(), listed.end(), [element](const T& e) { return &e == element; });
-    if (it != listed.end())
-        spare.splice(spare.end(), listed, it);
-}
-
-template <typename T>
-void RetireAll(std::list<T>& listed, std::list<T>& spare)
-{
-    spare.splice(spare.end(), listed);
+        return std::nullopt;
+    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(t.tv_nsec);
 }
 
 } // namespace
 
-struct WaylandPresenter::Connection {
+struct WaylandSink::Connection {
     // One buffer of ours: shared memory the compositor reads, and the surface
-    // and writer over it.
+    // over it that the CPU presenter writes.
     struct Buffer {
         Connection* Owner = nullptr;
+        int Index = 0; // in Buffers and Turns
         wl_buffer* Handle = nullptr;
         void* Memory = MAP_FAILED;
         std::size_t Bytes = 0;
         SDL_Surface* Surface = nullptr;
-        SurfaceWriter Writer;
-        bool Busy = false; // the compositor holds it
     };
     // What is awaited of one picture handed over: where it was expected on
     // the screen.
@@ -104,9 +72,7 @@ struct WaylandPresenter::Connection {
     };
 
     SDL_Window* Window = nullptr;
-    int ScreenWidth = 0, ScreenHeight = 0;
     int Width = 0, Height = 0; // the buffers' size
-    SDL_Rect Dest{0, 0, 0, 0};
     std::function<bool(WaylandStep)> Refuse;
 
     wl_display* Display = nullptr;
@@ -118,16 +84,15 @@ struct WaylandPresenter::Connection {
     wl_shm* Shm = nullptr;
     wp_presentation* Presentation = nullptr;
     clockid_t Clock = CLOCK_MONOTONIC;
-    std::uint64_t LastNowNs = 0;
+    ClockReadings Readings;
     bool DamageBuffer = false; // wl_surface 4: damage in the buffer's pixels
     bool ShmOffered = false;
 
     std::vector<std::unique_ptr<Buffer>> Buffers;
-    StaleAreas Stale;
-    std::list<Callback> Callbacks; // oldest first
-    std::list<Feedback> Feedbacks;
-    std::list<Callback> SpareCallbacks; // see Enlist
-    std::list<Feedback> SpareFeedbacks;
+    BufferTurns Turns{MaxBuffers};
+    int Taken = -1; // the buffer Take gave last
+    Awaited<Callback> Callbacks;
+    Awaited<Feedback> Feedbacks;
     CompositorTiming Timing;
     // Why the connection cannot be used any more (a request the library
     // refused, or the connection failed); empty while it is sound.
@@ -137,19 +102,11 @@ struct WaylandPresenter::Connection {
 
     bool Refused(WaylandStep step) const { return Refuse && Refuse(step); }
 
-    // Our clock of the compositor's kind. It was read once when the clock was
-    // named; should a later reading fail, time stands still rather than
-    // jumping back.
-    std::uint64_t Now()
-    {
-        std::uint64_t ns = 0;
-        if (ReadClock(Clock, ns) && ns >= LastNowNs)
-            LastNowNs = ns;
-        return LastNowNs;
-    }
+    // Our clock of the compositor's kind (read once when the clock was named).
+    std::uint64_t Now() { return Readings.Read(ReadClock(Clock)); }
 
     // The connection cannot be used any more: the presenter stops, and the
-    // run ends with this cause (see WaylandPresenter::Failure).
+    // run ends with this cause.
     bool Fail(const std::string& cause)
     {
         if (Failure.empty())
@@ -178,9 +135,9 @@ struct WaylandPresenter::Connection {
     // Feedback that is never answered would pile up, one per picture.
     void KeepFeedbacksFew()
     {
-        for (std::size_t n = Timing.FeedbacksToGiveUp(Feedbacks.size()); n > 0 && !Feedbacks.empty(); --n) {
-            wp_presentation_feedback_destroy(Feedbacks.front().Handle);
-            Retire(Feedbacks, SpareFeedbacks, &Feedbacks.front());
+        for (std::size_t n = Timing.FeedbacksToGiveUp(Feedbacks.Size()); n > 0 && !Feedbacks.Empty(); --n) {
+            wp_presentation_feedback_destroy(Feedbacks.Oldest().Handle);
+            Feedbacks.Done(&Feedbacks.Oldest());
         }
     }
 
@@ -227,6 +184,7 @@ struct WaylandPresenter::Connection {
     {
         auto buffer = std::make_unique<Buffer>();
         buffer->Owner = this;
+        buffer->Index = static_cast<int>(Buffers.size());
         const int pitch = Width * 4;
         buffer->Bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(Height);
         const int fd = memfd_create("project1-picture", MFD_CLOEXEC);
@@ -271,11 +229,14 @@ struct WaylandPresenter::Connection {
             return nullptr;
         }
         static const wl_buffer_listener released = {
-            [](void* data, wl_buffer*) { static_cast<Buffer*>(data)->Busy = false; },
+            [](void* data, wl_buffer*) {
+                auto* b = static_cast<Buffer*>(data);
+                b->Owner->Turns.Released(b->Index);
+            },
         };
         wl_buffer_add_listener(buffer->Handle, &released, buffer.get());
         Buffers.push_back(std::move(buffer));
-        Stale.Resize(static_cast<int>(Buffers.size()));
+        Turns.Added();
         return Buffers.back().get();
     }
 
@@ -298,23 +259,15 @@ struct WaylandPresenter::Connection {
     // -1 with the cause in SDL's error.
     int FreeBuffer()
     {
-        auto find = [this] {
-            for (std::size_t i = 0; i < Buffers.size(); ++i)
-                if (!Buffers[i]->Busy)
-                    return static_cast<int>(i);
-            return -1;
-        };
-        int index = find();
-        if (index < 0 && static_cast<int>(Buffers.size()) < MaxBuffers) {
-            if (MakeBuffer())
-                index = static_cast<int>(Buffers.size()) - 1;
-            else
-                return -1; // MakeBuffer said why
-        }
-        if (index < 0 && PumpUntil([&] { return find() >= 0; }, CompositorTiming::FrameWaitMs))
-            index = find();
-        if (index >= 0)
-            return index;
+        BufferTurns::Next next = Turns.Pick();
+        if (next.What == BufferTurns::Step::Make && !MakeBuffer())
+            return -1; // MakeBuffer said why
+        if (next.What == BufferTurns::Step::Wait &&
+            PumpUntil([this] { return Turns.Pick().What == BufferTurns::Step::Use; },
+                      CompositorTiming::FrameWaitMs))
+            next = Turns.Pick();
+        if (next.What != BufferTurns::Step::Wait)
+            return next.Buffer;
         if (Broken())
             SDL_SetError("%s", Failure.c_str());
         else
@@ -327,7 +280,8 @@ struct WaylandPresenter::Connection {
         for (auto& buffer : Buffers)
             Free(*buffer);
         Buffers.clear();
-        Stale.Resize(0);
+        Turns.Clear();
+        Taken = -1;
     }
 
     void Destroy()
@@ -341,8 +295,8 @@ struct WaylandPresenter::Connection {
             for (Feedback& f : Feedbacks)
                 wp_presentation_feedback_destroy(f.Handle);
         }
-        Callbacks.clear();
-        Feedbacks.clear();
+        Callbacks.Clear();
+        Feedbacks.Clear();
         DropBuffers();
         if (!gone) {
             if (Presentation)
@@ -370,7 +324,7 @@ struct WaylandPresenter::Connection {
     }
 };
 
-bool WaylandPresenter::Connection::AskFeedback(std::uint64_t expectedNs)
+bool WaylandSink::Connection::AskFeedback(std::uint64_t expectedNs)
 {
     static const wp_presentation_feedback_listener listener = {
         [](void*, struct wp_presentation_feedback*, wl_output*) {},
@@ -381,21 +335,21 @@ bool WaylandPresenter::Connection::AskFeedback(std::uint64_t expectedNs)
             const std::uint64_t seconds = (static_cast<std::uint64_t>(secHi) << 32) | secLo;
             owner->Timing.Presented(f->ExpectedNs, seconds * 1'000'000'000u + nsec, refresh);
             wp_presentation_feedback_destroy(f->Handle);
-            Retire(owner->Feedbacks, owner->SpareFeedbacks, f);
+            owner->Feedbacks.Done(f);
         },
         [](void* data, struct wp_presentation_feedback*) {
             auto* f = static_cast<Feedback*>(data);
             Connection* owner = f->Owner;
             owner->Timing.Discarded();
             wp_presentation_feedback_destroy(f->Handle);
-            Retire(owner->Feedbacks, owner->SpareFeedbacks, f);
+            owner->Feedbacks.Done(f);
         },
     };
     struct wp_presentation_feedback* handle =
         Refused(WaylandStep::Feedback) ? nullptr : wp_presentation_feedback(Presentation, SurfaceOnQueue);
     if (!handle)
         return Refusal("no presentation feedback for a picture");
-    Feedback& f = Enlist(Feedbacks, SpareFeedbacks);
+    Feedback& f = Feedbacks.Add();
     f.Owner = this;
     f.Handle = handle;
     f.ExpectedNs = expectedNs;
@@ -403,7 +357,7 @@ bool WaylandPresenter::Connection::AskFeedback(std::uint64_t expectedNs)
     return true;
 }
 
-bool WaylandPresenter::Connection::AskFrame(std::uint64_t expectedNs)
+bool WaylandSink::Connection::AskFrame(std::uint64_t expectedNs)
 {
     static const wl_callback_listener done = {
         [](void* data, wl_callback* callback, std::uint32_t timeMs) {
@@ -411,13 +365,13 @@ bool WaylandPresenter::Connection::AskFrame(std::uint64_t expectedNs)
             Connection* owner = c->Owner;
             owner->Timing.FrameDone(c->AskedNs, c->ExpectedNs, timeMs, owner->Now());
             wl_callback_destroy(callback);
-            Retire(owner->Callbacks, owner->SpareCallbacks, c);
+            owner->Callbacks.Done(c);
         },
     };
     wl_callback* handle = Refused(WaylandStep::FrameCallback) ? nullptr : wl_surface_frame(SurfaceOnQueue);
     if (!handle)
         return Refusal("no frame callback for a picture");
-    Callback& c = Enlist(Callbacks, SpareCallbacks);
+    Callback& c = Callbacks.Add();
     c.Owner = this;
     c.Handle = handle;
     c.AskedNs = Now();
@@ -426,49 +380,52 @@ bool WaylandPresenter::Connection::AskFrame(std::uint64_t expectedNs)
     return true;
 }
 
-WaylandPresenter::WaylandPresenter(std::function<bool(WaylandStep)> refuse) : refuse_(std::move(refuse)) {}
+WaylandSink::WaylandSink(const SinkOptions& options) : refuse_(options.RefuseWaylandStep) {}
 
-WaylandPresenter::~WaylandPresenter() { Release(nullptr); }
+WaylandSink::~WaylandSink() { Release(nullptr); }
 
-bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
+Sink::Made WaylandSink::Make(SDL_Window* window)
 {
     Release(window);
-    failure_.clear();
-    if (!window || width <= 0 || height <= 0)
-        return false;
+    const Made made = Connect(window);
+    // What the making said is no cause of what the next sink does.
+    SDL_ClearError();
+    return made;
+}
+
+Sink::Made WaylandSink::Connect(SDL_Window* window)
+{
+    if (!window)
+        return Made::NotHere;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
         SDL_SetError("not a Wayland window");
-        return false;
+        return Made::NotHere;
     }
     auto wl = std::make_unique<Connection>();
     wl->Refuse = refuse_;
     wl->Window = window;
-    wl->ScreenWidth = width;
-    wl->ScreenHeight = height;
     wl->Display = info.info.wl.display;
     wl->Surface = info.info.wl.surface;
-    // What fails from here on is kept as the cause (Failure); the display
-    // then shows the picture through the texture.
-    const auto failed = [this, &wl] {
-        failure_ = wl->Failure;
-        return false;
-    };
+    // Whatever fails from here on (no wl_shm, a request the library
+    // refused), the buffers cannot be had here: the texture shows the same
+    // picture. A connection that has failed fails under SDL's own requests
+    // too, and SDL ends the run for it.
     if (wl_display_get_error(wl->Display) != 0) {
         wl->ConnectionFailed();
-        return failed();
+        return Made::NotHere;
     }
     wl->Queue = wl->Refused(WaylandStep::Queue) ? nullptr : wl_display_create_queue(wl->Display);
     if (!wl->Queue) {
         wl->Refusal("no event queue of our own");
-        return failed();
+        return Made::NotHere;
     }
     wl->DisplayOnQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(wl->Display));
     wl->SurfaceOnQueue = static_cast<wl_surface*>(wl_proxy_create_wrapper(wl->Surface));
     if (!wl->DisplayOnQueue || !wl->SurfaceOnQueue) {
         wl->Refusal("no wrapper for our event queue");
-        return failed();
+        return Made::NotHere;
     }
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wl->DisplayOnQueue), wl->Queue);
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wl->SurfaceOnQueue), wl->Queue);
@@ -490,19 +447,19 @@ bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
     wl->Registry = wl->Refused(WaylandStep::Registry) ? nullptr : wl_display_get_registry(wl->DisplayOnQueue);
     if (!wl->Registry) {
         wl->Refusal("no registry of the compositor's globals");
-        return failed();
+        return Made::NotHere;
     }
     wl_registry_add_listener(wl->Registry, &globals, wl.get());
     if (wl_display_roundtrip_queue(wl->Display, wl->Queue) < 0) {
         wl->ConnectionFailed();
-        return failed();
+        return Made::NotHere;
     }
     if (!wl->Shm) {
         if (wl->ShmOffered)
             wl->Refusal("no binding of the compositor's shared-memory buffers (wl_shm)");
         else
             SDL_SetError("the compositor offers no shared-memory buffers (wl_shm)");
-        return failed();
+        return Made::NotHere;
     }
     if (wl->Presentation) {
         static const wp_presentation_listener clock = {
@@ -514,43 +471,36 @@ bool WaylandPresenter::Make(SDL_Window* window, int width, int height)
         // Its clock is told right after the bind.
         if (wl_display_roundtrip_queue(wl->Display, wl->Queue) < 0) {
             wl->ConnectionFailed();
-            return failed();
+            return Made::NotHere;
         }
     }
     // A clock we cannot read gives no times to lay a grid with: the shows
     // wait for the frame callbacks then, on the monotonic clock (which the
     // frame callbacks' times are read against anyway).
-    std::uint64_t ns = 0;
-    if (wl->Refused(WaylandStep::Clock) || !ReadClock(wl->Clock, ns)) {
+    std::optional<std::uint64_t> ns = wl->Refused(WaylandStep::Clock) ? std::nullopt : ReadClock(wl->Clock);
+    if (!ns) {
         wl->Clock = CLOCK_MONOTONIC;
-        ReadClock(wl->Clock, ns);
+        ns = ReadClock(wl->Clock);
     } else {
         wl->Timing.OffersPresentation(wl->Presentation != nullptr);
     }
-    wl->LastNowNs = ns;
+    wl->Readings = ClockReadings(ns.value_or(0));
     wl_ = std::move(wl);
-    return true;
+    return Made::Yes;
 }
 
-void WaylandPresenter::Release(SDL_Window* /*window*/) { wl_.reset(); }
+void WaylandSink::Release(SDL_Window* /*window*/) { wl_.reset(); }
 
-void WaylandPresenter::Invalidate()
-{
-    if (wl_)
-        wl_->Stale.ForgetAll();
-}
-
-RefreshTie WaylandPresenter::Tie() const
+RefreshTie WaylandSink::Tie() const
 {
     return wl_ && wl_->Timing.Timed(wl_->Now()) ? RefreshTie::Timed : RefreshTie::MayWait;
 }
 
-void WaylandPresenter::Timing(RefreshFacts& facts)
+void WaylandSink::Timing(RefreshFacts& facts)
 {
     if (!wl_)
         return;
-    if (!wl_->Pump(0))
-        failure_ = wl_->Failure;
+    wl_->Pump(0);
     const std::uint64_t now = wl_->Now();
     if (!wl_->Timing.Timed(now))
         return;
@@ -558,60 +508,65 @@ void WaylandPresenter::Timing(RefreshFacts& facts)
     facts.NextRefreshInUs = wl_->Timing.ToDeadlineNs(now) / 1000;
 }
 
-SDL_Rect WaylandPresenter::PictureRect() const { return wl_ ? wl_->Dest : SDL_Rect{0, 0, 0, 0}; }
-
-ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
-                                  const std::vector<PixelRect>& changed)
+// Whatever fails on the connection ends the run, with its cause.
+Taken WaylandSink::Take()
 {
+    Taken taken{nullptr, 0, 1, ShowResult::Broken};
     if (!wl_)
-        return ShowResult::Broken;
+        return taken;
     Connection& wl = *wl_;
-    // Whatever fails on the connection ends the run, with its cause.
-    const auto lost = [this, &wl] {
-        failure_ = wl.Failure;
-        SDL_SetError("%s", failure_.c_str());
-        return ShowResult::Lost;
-    };
-    if (!wl.Pump(0))
-        return lost();
+    taken.IfNone = ShowResult::Lost;
+    if (!wl.Pump(0)) {
+        SDL_SetError("%s", wl.Failure.c_str());
+        return taken;
+    }
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(wl.Window, &w, &h);
     if (w <= 0 || h <= 0) {
         SDL_SetError("the window has no size");
-        return ShowResult::NotShown;
+        taken.IfNone = ShowResult::NotShown;
+        return taken;
     }
     if (w != wl.Width || h != wl.Height) {
         wl.DropBuffers();
         wl.Width = w;
         wl.Height = h;
-        wl.Dest = FitCentred(wl.ScreenWidth, wl.ScreenHeight, w, h);
     }
     const int index = wl.FreeBuffer();
-    if (index < 0)
-        return wl.Broken() ? lost() : ShowResult::NotShown;
-    Connection::Buffer& buffer = *wl.Buffers[static_cast<std::size_t>(index)];
-    const StaleAreas::Owed& owed = wl.Stale.Take(index, changed);
-    if (owed.Whole)
-        buffer.Writer.Invalidate();
-    const PixelRect dest{wl.Dest.x, wl.Dest.y, wl.Dest.w, wl.Dest.h};
-    if (!buffer.Writer.Write(buffer.Surface, dest, {pixels, pitch, wl.ScreenWidth, wl.ScreenHeight},
-                             owed.Rects)) {
-        wl.Stale.ForgetAll();
-        return ShowResult::NotShown;
+    if (index < 0) {
+        if (wl.Broken())
+            SDL_SetError("%s", wl.Failure.c_str());
+        else
+            taken.IfNone = ShowResult::NotShown;
+        return taken;
     }
-    const std::vector<SDL_Rect>& written = buffer.Writer.Written();
+    wl.Taken = index;
+    return {wl.Buffers[static_cast<std::size_t>(index)]->Surface, index, wl.Turns.Count(), ShowResult::Shown};
+}
+
+ShowResult WaylandSink::HandOver(const std::vector<SDL_Rect>& written,
+                                 const std::function<void(const Frame&)>& beforePresent)
+{
+    if (!wl_ || wl_->Taken < 0)
+        return ShowResult::Broken;
+    Connection& wl = *wl_;
+    const auto lost = [&wl] {
+        SDL_SetError("%s", wl.Failure.c_str());
+        return ShowResult::Lost;
+    };
+    Connection::Buffer& buffer = *wl.Buffers[static_cast<std::size_t>(wl.Taken)];
     const CompositorTiming::Plan plan = wl.Timing.PlanShow(wl.Now(), written.empty());
     // Nothing new: the screen keeps the picture it has.
     if (plan.Skip)
         return ShowResult::Shown;
-    if (BeforePresent)
-        BeforePresent({nullptr, buffer.Surface, &written, w, h});
-    if (plan.WaitForCallbacks && !wl.Callbacks.empty()) {
-        wl.PumpUntil([&wl] { return wl.Callbacks.empty(); }, CompositorTiming::FrameWaitMs);
+    if (beforePresent)
+        beforePresent({nullptr, buffer.Surface, &written, wl.Width, wl.Height});
+    if (plan.WaitForCallbacks && !wl.Callbacks.Empty()) {
+        wl.PumpUntil([&wl] { return wl.Callbacks.Empty(); }, CompositorTiming::FrameWaitMs);
         if (!wl.Dead)
             for (Connection::Callback& c : wl.Callbacks)
                 wl_callback_destroy(c.Handle);
-        RetireAll(wl.Callbacks, wl.SpareCallbacks);
+        wl.Callbacks.DoneAll();
     }
     if (wl.Broken())
         return lost();
@@ -628,7 +583,7 @@ ShowResult WaylandPresenter::Show(const std::uint16_t* pixels, int pitch,
     if (plan.AskFeedback && wl.Timing.AsksFeedback() && !wl.AskFeedback(plan.FeedbackExpectedNs))
         return lost();
     wl_surface_commit(wl.Surface);
-    buffer.Busy = true;
+    wl.Turns.Held(wl.Taken);
     if (wl_display_flush(wl.Display) < 0 && errno != EAGAIN) {
         wl.ConnectionFailed();
         return lost();
