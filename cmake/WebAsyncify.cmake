@@ -52,6 +52,7 @@ set(PROJECT1_ASYNCIFY_ONLY
     # the page's side of them. (The CPU presenter and its canvas sink never
     # wait: the ticks follow the animation frames, and a show returns at once.)
     "platform::sdl::SdlPlatform::*"
+    "platform::sdl::ReportStartFailure*"
     "platform::sdl::SdlWindow::*"
     "platform::sdl::SdlClock::*"
     "platform::sdl::SdlDisplay::*"
