@@ -11,7 +11,8 @@
 # that the tank turns and every picture is new.
 # Fails (status 1) when the memory at the end is more than 1 MB above that
 # after the first minute, or a minute's commits are not one per refresh
-# (more than 1 in 50 missed or doubled). A benchmark, not a test of the
+# (more than 1 in 50 missed or doubled), or, with a key held, a whole minute
+# brings none or the key tool ended before the run. A benchmark, not a test of the
 # fast suite: it takes MINUTES.
 # sway will not run as root: as root the run uses the user project1-test.
 set -euo pipefail
@@ -51,7 +52,8 @@ if [ -n "$keys" ]; then
     cp "$keys" "$runtime/keys"
     [ "$(id -u)" -eq 0 ] && chown "$user": "$runtime/keys"
     "${client[@]}" "${as[@]}" "$runtime/keys" 2000 hold "$key" "$((seconds + 5))" &
-    pids+=($!)
+    holder=$!
+    pids+=("$holder")
     sleep 0.5
 fi
 "${client[@]}" WAYLAND_DEBUG=client "${vars[@]}" "${as[@]}" "$program" "$@" 2>"$runtime/log" >/dev/null &
@@ -63,6 +65,10 @@ for _ in $(seq "$minutes"); do
     sleep 60
     memory+=("$(rss)")
 done
+# The key tool holds its key 5 s past the run: if it has ended, the key was
+# let go, and the pictures (and commits) stopped changing with it.
+held=yes
+[ -n "$keys" ] && ! kill -0 "$holder" 2>/dev/null && held=no
 first=${memory[0]}
 last=${memory[-1]}
 kill -TERM "$pid"
@@ -75,14 +81,26 @@ grep -o '^\[ *[0-9.]*\] *-> wl_surface@[0-9]*\.commit()' "$runtime/log" |
     sed 's/^\[ *\([0-9.]*\)\] *-> wl_surface@\([0-9]*\).*/\1 \2/' >"$runtime/commits"
 surface=$(awk '{print $2}' "$runtime/commits" | sort | uniq -c | sort -n | tail -1 | awk '{print $2}')
 flat=0
-awk -v s="$surface" '
+# With a key held every picture is new, so every whole minute but the last
+# (cut short by the program's start) must bring its commits.
+whole=0
+[ -n "$keys" ] && whole=$((minutes - 1))
+awk -v s="$surface" -v whole="$whole" '
     $2 == s { if (!first) first = $1; if (last) { m = int((last - first) / 60000); d = $1 - last; n[m]++;
               if (d > 25) miss[m]++; if (d < 8) dbl[m]++ } last = $1 }
     END { bad = 0
           for (m = 0; m in n; m++) {
               printf "minute %2d: %5d intervals, %3d over 25 ms, %3d under 8 ms\n", m + 1, n[m], miss[m], dbl[m]
               if (50 * (miss[m] + dbl[m]) > n[m]) bad = 1 }
+          for (m = 0; m < whole; m++)
+              if (!(m in n)) { printf "minute %2d: no commits\n", m + 1; bad = 1 }
           exit bad }' "$runtime/commits" || flat=1
+if [ "$held" = no ]; then
+    status=0
+    wait "$holder" || status=$?
+    echo "the key tool ended before the run did (status $status): the key was not held throughout"
+    flat=1
+fi
 if [ $((last - first)) -gt 1024 ]; then
     echo "the resident memory grew by more than 1 MB"
     flat=1
