@@ -66,6 +66,17 @@ void TextureSink::Release(SDL_Window* window)
     window_ = nullptr;
 }
 
+// While the renderer lives.
+void TextureSink::DropPixels()
+{
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    if (pixels_)
+        SDL_FreeSurface(pixels_);
+    texture_ = nullptr;
+    pixels_ = nullptr;
+}
+
 // The surface of ours and the texture follow the output's size.
 Taken TextureSink::Take()
 {
@@ -74,19 +85,11 @@ Taken TextureSink::Take()
     if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0)
         return taken;
     if (!pixels_ || pixels_->w != w || pixels_->h != h) {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        if (pixels_)
-            SDL_FreeSurface(pixels_);
+        DropPixels();
         pixels_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
         texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!pixels_ || !texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0) {
-            if (texture_)
-                SDL_DestroyTexture(texture_);
-            if (pixels_)
-                SDL_FreeSurface(pixels_);
-            texture_ = nullptr;
-            pixels_ = nullptr;
+            DropPixels();
             return taken;
         }
     }

@@ -31,6 +31,8 @@ public:
 
 private:
     bool MakeRenderer(SDL_Window* window);
+    // Frees the surface of ours and destroys its texture.
+    void DropPixels();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -3,7 +3,7 @@
 
 #include "platform/sdl/Target.h"
 
-#include "platform/sdl/GpuPresenter.h"
+#include "platform/sdl/RenderDrivers.h"
 #include "platform/sdl/SinkList.h"
 #include "platform/sdl/TextureSink.h"
 #include "platform/sdl/WindowSurfaceSink.h"

@@ -27,14 +27,16 @@ wl_display* DisplayOf(SDL_Window* window)
 
 void WaitOnWayland(SDL_Window* window, int timeoutMs)
 {
-    SDL_PumpEvents();
-    if (EventQueued())
-        return;
+    // Off Wayland, or on a connection that has failed, SDL's own wait (which
+    // pumps first itself).
     wl_display* display = DisplayOf(window);
     if (!display || wl_display_get_error(display) != 0) {
         SDL_WaitEventTimeout(nullptr, timeoutMs);
         return;
     }
+    SDL_PumpEvents();
+    if (EventQueued())
+        return;
     const Uint64 start = SDL_GetTicks64();
     for (;;) {
         int left = -1;
