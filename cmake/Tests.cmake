@@ -29,7 +29,9 @@ endif()
 
 # project1_test_program(<name> LABEL <label> SOURCES <globs...> [LINK <libraries...>])
 # A GoogleTest program of the given sources, linked with the libraries and
-# GoogleTest, registered with CTest under <label>. On Linux each case is a
+# GoogleTest, registered with CTest under <label>; nothing where GoogleTest
+# was not found (the feature summary says so), so a test folder needs no check
+# of its own. On Linux each case is a
 # CTest test of its own. Under an emulator each start costs up to a second
 # (Wine), so a program's cases run in one go, as one test named
 # <wine|web>_<name> under the label wine or web, from the top of the tree
@@ -37,6 +39,9 @@ endif()
 # build names sources from there).
 function(project1_test_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL" "SOURCES;LINK")
+  if(NOT PROJECT1_GTEST)
+    return()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${arg_SOURCES})
   if(NOT sources)
     message(FATAL_ERROR "${name}: no sources in ${arg_SOURCES}")

@@ -305,6 +305,9 @@ if [ "$mode" = quick ]; then
     exit
 fi
 status=0
+# The program alone, configured as on a machine without GoogleTest or Google
+# Benchmark: the plain build the README promises needs neither.
+workflow plain || status=1
 workflow test || status=1
 
 # The unit tests and the soak run again, built with AddressSanitizer and
