@@ -27,18 +27,20 @@ if(WIN32)
   set(PROJECT1_WINE_ENV WINEPREFIX=${PROJECT1_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d)
 endif()
 
-# project1_test_program(<name> LABEL <label> SOURCES <globs...> [LINK <libraries...>])
+# project1_test_program(<name> LABEL <label> SOURCES <globs...> [LINK <libraries...>]
+#                       [DEFINES <definitions...>] [SERIAL])
 # A GoogleTest program of the given sources, linked with the libraries and
-# GoogleTest, registered with CTest under <label>; nothing where GoogleTest
-# was not found (the feature summary says so), so a test folder needs no check
-# of its own. On Linux each case is a
-# CTest test of its own. Under an emulator each start costs up to a second
+# GoogleTest, compiled with the definitions, registered with CTest under
+# <label>; nothing where GoogleTest was not found (the feature summary says
+# so), so a test folder needs no check of its own. SERIAL runs its tests one
+# at a time (they start display servers of their own). On Linux each case is
+# a CTest test of its own. Under an emulator each start costs up to a second
 # (Wine), so a program's cases run in one go, as one test named
 # <wine|web>_<name> under the label wine or web, from the top of the tree
 # (where the replay test finds its record by its source file's name: a cross
 # build names sources from there).
 function(project1_test_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL" "SOURCES;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "LABEL" "SOURCES;LINK;DEFINES")
   if(NOT PROJECT1_GTEST)
     return()
   endif()
@@ -49,8 +51,15 @@ function(project1_test_program name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${arg_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(arg_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${arg_DEFINES})
+  endif()
+  set(serial)
+  if(arg_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   if(NOT CMAKE_CROSSCOMPILING)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${arg_LABEL})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${serial} LABELS ${arg_LABEL})
     return()
   endif()
   if(EMSCRIPTEN)
