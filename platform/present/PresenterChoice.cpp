@@ -50,14 +50,13 @@ bool IsGlDriver(std::string_view driver)
     return SameText(driver, "opengl") || SameText(driver, "opengles2");
 }
 
-PresenterChoice ChoosePresenter(
-    std::string_view renderDriverHint, std::string_view videoDriver,
-    const std::function<std::optional<RendererStrings>(std::string_view driver)>& probe,
-    WaylandBuffers waylandBuffers)
+PresenterChoice ChoosePresenter(std::string_view renderDriverHint, std::string_view videoDriver,
+                                const RendererProbe& probe, WaylandBuffers waylandBuffers,
+                                std::span<const std::string_view> gpuDrivers)
 {
     if (SameText(renderDriverHint, "software"))
         return {PresenterClass::Cpu, {}};
-    for (const std::string_view driver : GpuDrivers)
+    for (const std::string_view driver : gpuDrivers)
         if (SameText(renderDriverHint, driver))
             return {PresenterClass::Gpu, std::string(driver)};
     if (IsScreenlessDriver(videoDriver))
@@ -66,7 +65,7 @@ PresenterChoice ChoosePresenter(
         return {PresenterClass::Cpu, {}};
     if (!probe)
         return {PresenterClass::Cpu, {}};
-    for (const std::string_view driver : GpuDrivers) {
+    for (const std::string_view driver : gpuDrivers) {
         const std::optional<RendererStrings> strings = probe(driver);
         if (!strings)
             continue;

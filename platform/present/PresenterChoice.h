@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,13 +59,16 @@ struct RendererStrings {
 // WARP). "Mesa" or "LLVM" alone say nothing: hardware drivers carry them too.
 bool IsSoftwareRasteriser(std::string_view renderer, std::string_view vendor);
 
-// The accelerated render drivers tried, best first: on Windows Direct3D 11,
-// Direct3D 9, then GL; elsewhere GL.
-#ifdef _WIN32
-inline constexpr std::string_view GpuDrivers[] = {"direct3d11", "direct3d", "opengl", "opengles2"};
-#else
-inline constexpr std::string_view GpuDrivers[] = {"opengl", "opengles2"};
-#endif
+// What an accelerated render driver runs on, for the choice: nothing when
+// that driver cannot be started. Each target has its own (a GL renderer on
+// a hidden window; Direct3D's adapter on Windows); a test hands in a table.
+using RendererProbe = std::function<std::optional<RendererStrings>(std::string_view driver)>;
+
+// The accelerated render drivers a target tries, best first: GL's, and on
+// Windows Direct3D 11 and Direct3D 9 before them (the target's own file
+// hands its list to ChoosePresenter).
+inline constexpr std::string_view GlDrivers[] = {"opengl", "opengles2"};
+inline constexpr std::string_view Direct3DThenGlDrivers[] = {"direct3d11", "direct3d", "opengl", "opengles2"};
 
 // Whether an SDL video driver shows nothing on any screen (dummy,
 // offscreen; any case): no presenter but the CPU's, and no window system.
@@ -81,7 +85,7 @@ enum class WaylandBuffers { Built, NotBuilt };
 
 // The choice, in this order:
 // 1. renderDriverHint (SDL_RENDER_DRIVER) "software" gives the CPU presenter,
-//    one of GpuDrivers the GPU presenter on that driver (any case);
+//    one of gpuDrivers the GPU presenter on that driver (any case);
 // 2. the dummy and offscreen video drivers take the CPU presenter;
 // 3. on Wayland, with our own buffers built, the CPU presenter, GPU or not:
 //    SDL 2.26's GL swap there waits for the frame callback before it swaps,
@@ -89,14 +93,14 @@ enum class WaylandBuffers { Built, NotBuilt };
 //    buffers handed over just before the refresh (key to screen under sway,
 //    800x600: 16.7 ms against 34.0 ms for the GPU presenter), and a
 //    compositor with a GPU uploads only the damaged rectangles we send;
-// 4. otherwise the first of GpuDrivers that probe can start decides: a software
+// 4. otherwise the first of gpuDrivers that probe can start decides: a software
 //    rasteriser takes the CPU presenter (it is slower there than our own
 //    scaling), anything else the GPU presenter. No GL at all: CPU.
 // probe returns nothing when that driver cannot be started; it is not asked
 // where the choice is made before step 4.
-PresenterChoice ChoosePresenter(
-    std::string_view renderDriverHint, std::string_view videoDriver,
-    const std::function<std::optional<RendererStrings>(std::string_view driver)>& probe,
-    WaylandBuffers waylandBuffers = WaylandBuffers::NotBuilt);
+PresenterChoice ChoosePresenter(std::string_view renderDriverHint, std::string_view videoDriver,
+                                const RendererProbe& probe,
+                                WaylandBuffers waylandBuffers = WaylandBuffers::NotBuilt,
+                                std::span<const std::string_view> gpuDrivers = GlDrivers);
 
 } // namespace platform::present

@@ -19,9 +19,8 @@ class SdlPlatform {
 public:
     // How a subsystem of SDL is started: SDL_InitSubSystem, or a test's stand-in.
     using SubsystemStart = int (*)(std::uint32_t flags);
-    // What an accelerated render driver runs on (nothing: it cannot start);
-    // the platform's own probe, or a test's stand-in.
-    using RendererProbe = std::function<std::optional<present::RendererStrings>(std::string_view driver)>;
+    // The platform's own probe of the accelerated renderers, or a test's stand-in.
+    using RendererProbe = present::RendererProbe;
 
     // Starts SDL; the desktop will know the program as appName (window class,
     // app id). On failure Ok() is false and Error() says why. The joystick

@@ -49,12 +49,11 @@ void ShowStartFailure(const std::string& text, const std::string& caption);
 
 // ---- the presenter choice, before the window exists (SdlPlatform) ---------------
 
-using RendererProbe = std::function<std::optional<present::RendererStrings>(std::string_view driver)>;
-
 // present::ChoosePresenter with what this target offers: the render driver
 // asked for (SDL_RENDER_DRIVER), the target's own probe of the accelerated
 // drivers (testProbe, when given, stands in for it) and whether our own
 // Wayland buffers are built.
+using present::RendererProbe;
 present::PresenterChoice ChoosePresenter(const char* videoDriver, const RendererProbe& testProbe);
 
 // Whether the window must be made for GL even when no GPU presenter is

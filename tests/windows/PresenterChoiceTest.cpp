@@ -15,10 +15,12 @@
 namespace {
 
 using platform::present::ChoosePresenter;
+using platform::present::Direct3DThenGlDrivers;
 using platform::present::PresenterClass;
 using platform::present::RendererStrings;
 
 using Probe = platform::present::test::TableProbe;
+constexpr auto NotBuilt = platform::present::WaylandBuffers::NotBuilt;
 
 const RendererStrings Warp{"Microsoft Basic Render Driver", "0x1414"};
 const RendererStrings Geforce{"NVIDIA GeForce RTX 3060", "0x10de"};
@@ -33,7 +35,8 @@ TEST(PresenterChoiceOnWindows, TheUsersRenderDriverComesFirst)
                                              std::tuple{"Direct3D", PresenterClass::Gpu, "direct3d"},
                                              std::tuple{"opengl", PresenterClass::Gpu, "opengl"}}) {
         Probe probe{{{"direct3d11", Warp}}, {}};
-        const auto choice = ChoosePresenter(hint, "windows", std::ref(probe));
+        const auto choice =
+            ChoosePresenter(hint, "windows", std::ref(probe), NotBuilt, Direct3DThenGlDrivers);
         EXPECT_EQ(choice.Class, kind) << hint;
         EXPECT_EQ(choice.Driver, driver) << hint;
         EXPECT_TRUE(probe.Asked.empty()) << hint;
@@ -59,7 +62,7 @@ TEST(PresenterChoiceOnWindows, TheFirstDriverThatStartsDecides)
     };
     for (const Case& c : cases) {
         Probe probe{c.Answers, {}};
-        const auto choice = ChoosePresenter("", "windows", std::ref(probe));
+        const auto choice = ChoosePresenter("", "windows", std::ref(probe), NotBuilt, Direct3DThenGlDrivers);
         EXPECT_EQ(choice.Class, c.Class) << probe.Asked.size();
         EXPECT_EQ(choice.Driver, c.Driver) << probe.Asked.size();
     }

@@ -68,7 +68,7 @@ present::PresenterChoice ChoosePresenter(const char* videoDriver, const Renderer
         return present::IsGlDriver(gpu) ? ProbeGl(gpu) : ProbeDirect3D(gpu);
     };
     return present::ChoosePresenter(renderHint ? renderHint : "", videoDriver, testProbe ? testProbe : probe,
-                                    present::WaylandBuffers::NotBuilt);
+                                    present::WaylandBuffers::NotBuilt, present::Direct3DThenGlDrivers);
 }
 
 // Windows gives the window's own surface without GL (GDI).
