@@ -269,19 +269,11 @@ struct Platform {
     IJoystick& TouchStick;
 
     // The same platform with one service in place of its own, as the soak run,
-    // the benchmarks and the tests on SDL swap the display or the keyboard:
-    // platform.With(display).With(keyboard).
-    Platform With(IClock& clock) const
-    {
-        return {clock, Window, MessageBox, Display, Keyboard, Joystick, Text, TouchStick};
-    }
+    // the benchmarks and the tests on SDL swap the window, the display or the
+    // keyboard: platform.With(display).With(keyboard).
     Platform With(IWindow& window) const
     {
         return {Clock, window, MessageBox, Display, Keyboard, Joystick, Text, TouchStick};
-    }
-    Platform With(IMessageBox& box) const
-    {
-        return {Clock, Window, box, Display, Keyboard, Joystick, Text, TouchStick};
     }
     Platform With(IDisplayDevice& display) const
     {
@@ -290,14 +282,6 @@ struct Platform {
     Platform With(IKeyboard& keyboard) const
     {
         return {Clock, Window, MessageBox, Display, keyboard, Joystick, Text, TouchStick};
-    }
-    Platform With(IJoystick& joystick) const
-    {
-        return {Clock, Window, MessageBox, Display, Keyboard, joystick, Text, TouchStick};
-    }
-    Platform With(IText& text) const
-    {
-        return {Clock, Window, MessageBox, Display, Keyboard, Joystick, text, TouchStick};
     }
 };
 
