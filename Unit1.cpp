@@ -106,7 +106,6 @@ TForm1::TForm1(TApplication& application) : TForm(application)
 
 void TForm1::Loaded()
 {
-    DXDraw1->Loaded();
     DXInput1->Open();
     DXTimer1->Loaded();
 }

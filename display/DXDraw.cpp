@@ -15,7 +15,7 @@ void DXDrawDisplay::SetBitCount(int bitCount)
     bitCount_ = bitCount;
 }
 
-// Presents, restore passes and resizes are skipped while one of these is alive;
+// Presents and restore passes are skipped while one of these is alive;
 // the suspension ends on every way out, failures included.
 struct TDXDraw::Suspend {
     explicit Suspend(int& counter) : counter_(counter) { ++counter_; }
@@ -261,38 +261,4 @@ std::uint64_t TDXDraw::NextTickDueUs()
         return 0;
     device_.PollRefresh();
     return pacer_.NextTickDueUs(device_.Refresh());
-}
-
-void TDXDraw::Resize(int width, int height)
-{
-    if (!initialized_ || suspended_ > 0 || !AutoSize || !backBuffer_)
-        return;
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    if (width == backBuffer_->Width() && height == backBuffer_->Height())
-        return;
-    bool made = false;
-    std::string cause;
-    {
-        Suspend suspend(suspended_);
-        if (!device_.MakeSurface(width, height)) {
-            cause = device_.LastFailure();
-        } else if (std::unique_ptr<TDirectDrawSurface> fresh = TryMakeSurface(width, height)) {
-            // The same object: the canvas stays with it, settings and all.
-            *backBuffer_ = std::move(*fresh);
-            made = true;
-        } else {
-            cause = NoMemoryFor(width, height);
-        }
-        if (made) {
-            SurfaceWidth = width;
-            SurfaceHeight = height;
-            if (canvas_)
-                canvas_->ReleaseContext();
-        }
-    }
-    if (!made) {
-        Finalize();
-        throw EDXDrawError("Surface cannot be made", cause);
-    }
 }

@@ -70,8 +70,6 @@ public:
     void AddListener(IDXDrawListener* listener);
 
     // ---- the form's hooks ----
-    // The form has read every setting. Nothing waits for it yet.
-    void Loaded() {}
     // The window has been shown: initialises the first time, with
     // AutoInitialize. Initialisation failures propagate to the caller.
     void WindowShown();
@@ -105,14 +103,10 @@ public:
     // Shows the back buffer at the next refresh (with doWaitVBlank), centred
     // in the component (with doCenter). Restores lost surfaces first. Does
     // nothing while not initialised or while an initialisation, finalisation,
-    // restore or resize runs; a failed show is not reported.
+    // restore runs; a failed show is not reported.
     void Present();
     // Present without the wait for the refresh.
     void Repaint();
-    // Makes the back buffer again at w x h (each at least 1), cleared, when
-    // initialised, with AutoSize and a different size. Throws EDXDrawError
-    // "Surface cannot be made" after finalising when it cannot be made.
-    void Resize(int width, int height);
 
     // ---- the frame clock's schedule ----
     // With doWaitVBlank in force on an initialised display, the next tick is

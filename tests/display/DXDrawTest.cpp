@@ -203,7 +203,6 @@ TEST_F(DXDrawFixture, EachInitialisationFailure)
         draw.FillSurface(0);
         draw.Present();
         draw.Repaint();
-        EXPECT_NO_THROW(draw.Resize(320, 200));
         EXPECT_TRUE(d.Shown.empty());
         EXPECT_EQ(std::count(d.Log.begin(), d.Log.end(), "open"), 1) << c.Message;
         const bool opened = c.DirectDrawError == false;
@@ -368,36 +367,16 @@ TEST_F(DXDrawFixture, CentringTruncatesTowardZero)
     }
 }
 
-TEST_F(DXDrawFixture, TheBackBufferTakesTheComponentsSizeAndAResizeMakesItAgainInPlace)
+TEST_F(DXDrawFixture, TheBackBufferTakesTheComponentsSize)
 {
     dx.Options = dx.Options - TDXDrawOptions{doFullScreen};
     client = {320, 200};
     dx.WindowShown();
-    ASSERT_EQ(dx.BackBuffer()->Width(), 320);
-    TDirectDrawSurface* const back = dx.BackBuffer();
-    TDirectDrawSurfaceCanvas& canvas = dx.DrawingCanvas();
-    canvas.Font.SetSize(10);
-    back->Fill(0x2222);
-
-    dx.Resize(400, 0);
-    EXPECT_EQ(dx.BackBuffer(), back);
-    EXPECT_EQ(back->Width(), 400);
-    EXPECT_EQ(back->Height(), 1);
-    EXPECT_EQ(back->Row(0)[399], 0);
-    EXPECT_EQ(&dx.DrawingCanvas(), &canvas);
-    EXPECT_EQ(canvas.Font.Size(), 10);
-    EXPECT_EQ(dx.SurfaceWidth, 400);
-
-    display.FailMakeSurface = true;
-    try {
-        dx.Resize(500, 300);
-        FAIL() << "no failure";
-    } catch (const EDXDrawError& e) {
-        EXPECT_EQ(e.Message(), "Surface cannot be made");
-    }
-    EXPECT_FALSE(dx.Initialized());
-    EXPECT_FALSE(display.IsOpen);
-    EXPECT_EQ(listener.Heard.back(), "finalizing");
+    ASSERT_NE(dx.BackBuffer(), nullptr);
+    EXPECT_EQ(dx.BackBuffer()->Width(), 320);
+    EXPECT_EQ(dx.BackBuffer()->Height(), 200);
+    EXPECT_EQ(dx.SurfaceWidth, 320);
+    EXPECT_EQ(dx.SurfaceHeight, 200);
 }
 
 TEST_F(DXDrawFixture, InFullScreenTheComponentHasTheModesSize)
