@@ -266,10 +266,16 @@ void FakeDisplay::ShowOnCallbacks(Picture& picture)
         callbacks_.push_back({clock_->nowUs, plan.CallbackExpectedNs});
 }
 
+void FakeDisplay::PollRefresh()
+{
+    ++RefreshPolls;
+    if (clock_ && RefreshPeriodUs > 0 && FrameCallbacks)
+        ReadCallbacks();
+}
+
 RefreshFacts FakeDisplay::Refresh()
 {
     if (clock_ && RefreshPeriodUs > 0 && FrameCallbacks) {
-        ReadCallbacks();
         const std::uint64_t nowNs = clock_->nowUs * 1000;
         RefreshFacts facts{timing_.Timed(nowNs) ? RefreshTie::Timed : RefreshTie::MayWait, RateHz, Path};
         if (facts.Tie == RefreshTie::Timed) {

@@ -127,11 +127,12 @@ private:
 // (present::CompositorTiming): each picture goes out at the compositor's
 // first frame after it is handed over, and its callback comes then, carrying
 // that frame's time in milliseconds; the callbacks that have come are read
-// only when the display is asked (Refresh, ShowPicture), so one that comes
-// while nobody asks is read late. A show that is not timed first waits for
-// the callback of the one before, at most CompositorTiming::FrameWaitMs.
-// While hidden (SetHidden) no callback comes; those owed come at the first
-// frame after the window is shown again.
+// only at a step of the display (PollRefresh, ShowPicture), so one that
+// comes while nobody asks is read late; Refresh() only tells what was read.
+// A show that is not timed first waits for the callback of the one before,
+// at most CompositorTiming::FrameWaitMs. While hidden (SetHidden) no
+// callback comes; those owed come at the first frame after the window is
+// shown again.
 class FakeDisplay : public IDisplayDevice {
 public:
     explicit FakeDisplay(FakeClock* clock = nullptr, const FakeWindow* window = nullptr)
@@ -147,9 +148,11 @@ public:
     bool RestoreScreen() override;
     void ClearScreen() override;
     bool ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y) override;
-    // Nothing to read: Refresh() follows the fake clock and the window's
+    // Reads the frame callbacks that have come (with FrameCallbacks); else
+    // nothing to read: Refresh() follows the fake clock and the window's
     // refreshes at once. Counted, for the tests of who polls.
-    void PollRefresh() override { ++RefreshPolls; }
+    void PollRefresh() override;
+    // What the last PollRefresh read, at the fake clock's time; changes nothing.
     RefreshFacts Refresh() override;
     int PixelsPerInch() override { return Ppi; }
     void Close() override;
