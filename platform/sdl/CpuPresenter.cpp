@@ -35,15 +35,9 @@ bool CpuPresenter::Make(SDL_Window* window, int width, int height)
         Release(window);
         return false;
     }
-    // Where the ticks follow the refresh's frames (the canvas), the picture
-    // is placed as the sink is made: a place found at the first show would be
-    // a new way to the screen then, and the pacer holds the tick after a new
-    // way back a whole frame.
-    // FIXME: elsewhere the place is found at the first show, so the second
-    // tick is on a new way and the pacer's grid starts again there.
-    if (sink_->Tie() == RefreshTie::Frames)
-        if (const Taken taken = sink_->Take(); taken.Surface)
-            PlacePicture(*taken.Surface);
+    // The picture is placed at the first show, on the surface taken then
+    // (taking one now would cost a buffer of our own Wayland buffers); the
+    // display does not count that first place as a new way to the screen.
     return true;
 }
 

@@ -173,7 +173,11 @@ bool SdlDisplay::MakePresenter(PresenterClass kind)
                                                            : "the CPU presenter cannot be made"));
     }
     presenter_ = std::move(made);
+    // A new way to the screen, on the monitor the window is on; its picture
+    // is placed at its first show (PollRefresh).
     ++path_;
+    pathPicture_ = presenter_->PictureRect();
+    pathDisplay_ = DisplayIndex();
     // A renderer that needed other GL attributes has made the window again,
     // and SDL does not ask the new one for full screen: ask again.
     if (mode_ && target::NativeWindow(window) != native)
@@ -304,13 +308,16 @@ void SdlDisplay::PollRefresh()
         facts_ = {RefreshTie::Free, RefreshRate(), path_};
         return;
     }
-    // Another output size or another monitor is another way to the screen.
+    // Another output size or another monitor is another way to the screen;
+    // the place a presenter finds for the picture at its first show is not:
+    // the pacer keeps the grid it laid at that show.
     const SDL_Rect picture = presenter_->PictureRect();
     const int display = DisplayIndex();
     if (!SDL_RectEquals(&picture, &pathPicture_) || display != pathDisplay_) {
+        if (!SDL_RectEmpty(&pathPicture_) || display != pathDisplay_)
+            ++path_;
         pathPicture_ = picture;
         pathDisplay_ = display;
-        ++path_;
     }
     facts_ = {presenter_->Tie(), RefreshRate(), path_};
     presenter_->Timing(facts_);

@@ -212,18 +212,18 @@ TEST_F(CpuPresenterTest, ANewSizeAFailedHandOverAndInvalidateRepaintWhole)
     EXPECT_EQ(Show(presenter, 6), ShowResult::NotShown) << "no surface: the sink's own answer";
 }
 
-// Where the ticks follow the frames, the picture's place is known as soon as
-// the sink is made; elsewhere at the first show.
-TEST_F(CpuPresenterTest, ThePictureIsPlacedAtMakeOnlyWhereTheTicksFollowTheFrames)
+// On every tie the picture's place is found at the first show, on the
+// surface taken then; making the sink takes none.
+TEST_F(CpuPresenterTest, ThePictureIsPlacedAtTheFirstShowOnEveryTie)
 {
-    for (const RefreshTie tie : {RefreshTie::Frames, RefreshTie::Free}) {
+    for (const RefreshTie tie : {RefreshTie::Frames, RefreshTie::Timed, RefreshTie::Free}) {
         SetUp();
         scripts[0].Tie = tie;
         scripts[0].Buffers.push_back(Buffer(1600, 1200));
         CpuPresenter presenter(Row);
         ASSERT_TRUE(presenter.Make(window_, Width, Height));
         EXPECT_EQ(presenter.Tie(), tie);
-        EXPECT_EQ(presenter.PictureRect().w, tie == RefreshTie::Frames ? 1600 : 0);
+        EXPECT_EQ(presenter.PictureRect().w, 0);
         ASSERT_EQ(Show(presenter, 0), ShowResult::Shown);
         EXPECT_EQ(presenter.PictureRect().w, 1600);
     }

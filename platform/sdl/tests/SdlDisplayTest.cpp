@@ -96,6 +96,28 @@ TEST_F(SdlDisplayTest, OffersEverySizeAtSixteenBitsAndSetsOnlyThose)
     EXPECT_EQ(display_.Refresh().Tie, platform::RefreshTie::Free);
 }
 
+// The place a new presenter finds for the picture at its first show is no
+// new way to the screen: the pacer keeps the grid the first show laid.
+TEST_F(SdlDisplayTest, TheFirstShowsPlaceKeepsTheWayToTheScreen)
+{
+    const int w = desktopWidth_ / 2, h = desktopHeight_ / 2;
+    ASSERT_TRUE(Start({w, h, 16}));
+    display_.PollRefresh();
+    const std::uint32_t path = display_.Refresh().Path;
+    const std::vector<std::uint16_t> picture = Pattern(w, h);
+    ASSERT_TRUE(display_.ShowPicture(picture.data(), w, w, h, 0, 0));
+    ASSERT_GT(display_.PictureRect().w, 0);
+    display_.PollRefresh();
+    EXPECT_EQ(display_.Refresh().Path, path);
+    ASSERT_TRUE(display_.ShowPicture(picture.data(), w, w, h, 0, 0));
+    display_.PollRefresh();
+    EXPECT_EQ(display_.Refresh().Path, path);
+    // A whole repaint (shown again, resized) is measured afresh.
+    display_.RepaintWhole();
+    display_.PollRefresh();
+    EXPECT_NE(display_.Refresh().Path, path);
+}
+
 TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)
 {
     // The dummy driver has no GL: the same picture through the CPU presenter.
