@@ -1,12 +1,14 @@
 #pragma once
-// VERIFY(condition): a precondition a caller must keep. It gives the
-// condition's value and, when that is false, writes
+// VERIFY(condition): the program's way to state a precondition its caller
+// must keep, where breaking it must not crash and must not pass unseen. It
+// gives the condition's value and, when that is false, writes
 //   Project1: broken precondition: <condition> (<file>:<line>)
 // to standard error, so that a broken caller is seen; the function then
-// refuses as its contract says (nothing written, false), and nothing crashes.
-// Used where a broken precondition would otherwise end in a silent false:
+// refuses as its contract says (nothing written, false). A condition that
+// input or the machine can make false is no precondition: that is a failure
+// with its cause, handled where it happens. Stated today by
 // SurfaceWriter::Write (the surface, the picture, the destination inside the
-// surface).
+// surface), whose test breaks each and reads the line.
 
 #include <cstdio>
 
