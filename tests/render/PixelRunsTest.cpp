@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -83,17 +86,27 @@ TEST(PixelRuns, AFormThatIsNotOneIsRefused)
     EXPECT_TRUE(assets::UnpackPixelRuns(good).has_value());
 }
 
+// Each compiled-in picture unpacks to the very bytes of the stored form the
+// build wrote from its BMP file (the .dib beside the packed .runs).
 TEST(PixelRuns, EveryPictureUnpacksToItsStoredForm)
 {
-    for (const auto picture :
-         {assets::Picture::t1, assets::Picture::t2, assets::Picture::t3, assets::Picture::t4,
-          assets::Picture::t5, assets::Picture::t6, assets::Picture::back}) {
+    const std::pair<assets::Picture, const char*> pictures[] = {
+        {assets::Picture::t1, "t1"},     {assets::Picture::t2, "t2"}, {assets::Picture::t3, "t3"},
+        {assets::Picture::t4, "t4"},     {assets::Picture::t5, "t5"}, {assets::Picture::t6, "t6"},
+        {assets::Picture::back, "back"},
+    };
+    for (const auto& [picture, name] : pictures) {
+        const std::string file = std::string(PROJECT1_STORED_PICTURES) + "/" + name + ".dib";
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in) << "cannot read " << file;
+        const Bytes written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const auto stored = assets::StoredPicture(picture);
-        ASSERT_GT(stored.size(), 45u);
-        EXPECT_EQ(stored[0], 4); // the class name "TDIB" first
-        EXPECT_EQ(std::string(stored.begin() + 1, stored.begin() + 5), "TDIB");
+        ASSERT_GT(stored.size(), 45u) << name;
+        EXPECT_EQ(stored[0], 4) << name; // the class name "TDIB" first
+        EXPECT_EQ(std::string(stored.begin() + 1, stored.begin() + 5), "TDIB") << name;
+        EXPECT_EQ(Bytes(stored.begin(), stored.end()), written) << name;
         // Asked again, the same bytes, where they were.
-        EXPECT_EQ(assets::StoredPicture(picture).data(), stored.data());
+        EXPECT_EQ(assets::StoredPicture(picture).data(), stored.data()) << name;
     }
 }
 

@@ -184,7 +184,7 @@ TEST(DXTimer, FirstMeasurementCountsFromComingToTheFront)
     EXPECT_TRUE(rig.timer.Running());
 }
 
-TEST(DXTimer, DestructionEmptiesTheIdleSlot)
+TEST(DXTimer, DestructionEmptiesTheIdleSlotAndStopsWatchingTheNotices)
 {
     FakePlatform fake;
     auto bundle = fake.Bundle();
@@ -195,9 +195,16 @@ TEST(DXTimer, DestructionEmptiesTheIdleSlot)
         EXPECT_TRUE(app.OnIdleAssigned());
     }
     EXPECT_FALSE(app.OnIdleAssigned());
+    // The focus lost, then its notice: both handled, and the notice reaches
+    // no destroyed clock (the sanitized build would see it).
     fake.Window.Push(platform::EventKind::FocusLost);
+    const long long passes = app.MessagePasses;
     app.HandleMessage();
-    app.HandleMessage(); // the notice reaches no destroyed clock
+    app.HandleMessage();
+    EXPECT_FALSE(app.Active());
+    EXPECT_EQ(app.MessagePasses, passes + 2);
+    EXPECT_EQ(app.IdlePasses, 0);
+    EXPECT_FALSE(app.OnIdleAssigned());
 }
 
 } // namespace
