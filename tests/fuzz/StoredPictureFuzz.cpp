@@ -16,9 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TDIB dib = TDIB::ReadStored(std::span<const std::uint8_t>(data, size));
         if (dib.Width() <= 0 || dib.Height() <= 0)
             std::abort();
-        // Touch the corners so that a short pixel store shows up.
-        volatile TColor sink = dib.Pixel(0, 0) ^ dib.Pixel(dib.Width() - 1, dib.Height() - 1);
-        (void)sink;
+        // Every pixel, so that a pixel store shorter than the picture shows up.
+        TColor all = 0;
+        for (int y = 0; y < dib.Height(); ++y)
+            for (int x = 0; x < dib.Width(); ++x)
+                all ^= dib.Pixel(x, y);
+        volatile TColor read = all;
+        (void)read;
     } catch (const EInvalidGraphic&) {
     }
     return 0;

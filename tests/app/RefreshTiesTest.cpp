@@ -1,6 +1,7 @@
-// The whole program on a display whose show waits for a refresh of its own,
-// as a compositor's frame callbacks or a GPU's vsync do: the display, the
-// frame clock, the tick margin and the judgement of the presents together.
+// The whole program on each way a display ties its shows to a refresh of its
+// own. A blocking display's show waits for the refresh, as a compositor's
+// frame callbacks or a GPU's vsync do: the display, the frame clock, the
+// tick margin and the judgement of the presents together.
 // The refresh comes at its own period, which the reported rate only
 // approximates (a compositor's 16.2 ms callbacks, a 59.94 Hz monitor, both
 // reported as 60 Hz). A timed display never waits but says when its next
