@@ -7,6 +7,7 @@
 #include "platform/sdl/SinkList.h"
 #include "platform/sdl/TextureSink.h"
 #include "platform/sdl/WindowSurfaceSink.h"
+#include "platform/sdl/WindowSystem.h"
 #include "platform/sdl/wayland/EventWait.h"
 #ifdef PROJECT1_WAYLAND_BUFFERS
 #include "platform/sdl/wayland/WaylandSink.h"
@@ -40,6 +41,16 @@ constexpr auto WaylandBuffersHere = present::WaylandBuffers::NotBuilt;
 #endif
 
 bool heldBack = false;
+
+// The Wayland client library, opened once and kept: SDL loads the same
+// library by the same name, so this is SDL's own where it runs on Wayland,
+// and the log handler set in it lives as long as it does. nullptr where the
+// library is absent.
+void* WaylandClientLibrary()
+{
+    static void* const library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_GLOBAL);
+    return library;
+}
 
 void WaylandLogHandler(const char* format, va_list args)
 {
@@ -122,17 +133,14 @@ void WaitForEventTimeout(SDL_Window* window, int ms)
 std::string DisplayConnectionFailure(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
+    if (!AskWindowSystem(window, info) || info.subsystem != SDL_SYSWM_WAYLAND)
         return {};
-    // SDL has loaded the Wayland client library itself; we only look it up.
-    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    void* library = WaylandClientLibrary();
     if (!library)
         return {};
     using GetError = int (*)(wl_display*);
     const auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
     const int error = getError ? getError(info.info.wl.display) : 0;
-    dlclose(library);
     if (error == 0)
         return {};
     return std::string("the Wayland connection failed: ") + std::strerror(error);
@@ -141,9 +149,7 @@ std::string DisplayConnectionFailure(SDL_Window* window)
 void SetWaylandLog(WaylandLog log)
 {
     heldBack = log == WaylandLog::Hold;
-    // Loaded now and kept: SDL loads the same library by the same name, and
-    // the handler lives as long as the library does.
-    static void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_GLOBAL);
+    void* library = WaylandClientLibrary();
     if (!library)
         return;
     using SetHandler = void (*)(void (*)(const char*, va_list));
@@ -155,8 +161,7 @@ void SetWaylandLog(WaylandLog log)
 std::uintptr_t NativeWindow(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE)
+    if (!AskWindowSystem(window, info))
         return 0;
     switch (info.subsystem) {
     case SDL_SYSWM_X11: return static_cast<std::uintptr_t>(info.info.x11.window);

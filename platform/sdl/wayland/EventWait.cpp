@@ -1,11 +1,11 @@
 #include "platform/sdl/wayland/EventWait.h"
 
+#include "platform/sdl/WindowSystem.h"
+#include "platform/sdl/wayland/ConnectionRead.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <cerrno>
-
-#include <poll.h>
 #include <wayland-client.h>
 
 namespace platform::sdl {
@@ -17,8 +17,7 @@ bool EventQueued() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTE
 wl_display* DisplayOf(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
+    if (!AskWindowSystem(window, info) || info.subsystem != SDL_SYSWM_WAYLAND)
         return nullptr;
     return info.info.wl.display;
 }
@@ -56,19 +55,9 @@ void WaitOnWayland(SDL_Window* window, int timeoutMs)
                 return;
             continue;
         }
-        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(display);
+        // A signal that ends the read early: SDL's pump turns a SIGTERM into a quit.
+        if (!ReadPrepared(display, left))
             break;
-        }
-        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
-        if (poll(&fd, 1, left) > 0) {
-            if (wl_display_read_events(display) < 0)
-                break;
-        } else {
-            // The time is up, or a signal came (SDL's pump turns a SIGTERM
-            // into a quit).
-            wl_display_cancel_read(display);
-        }
         SDL_PumpEvents();
         if (EventQueued())
             return;

@@ -1,8 +1,10 @@
 #include "platform/sdl/wayland/WaylandSink.h"
 
+#include "platform/sdl/WindowSystem.h"
+#include "platform/sdl/wayland/ConnectionRead.h"
+
 #include <SDL_syswm.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -153,17 +155,8 @@ struct WaylandSink::Connection {
         while (wl_display_prepare_read_queue(Display, Queue) != 0)
             if (wl_display_dispatch_queue_pending(Display, Queue) < 0)
                 return ConnectionFailed();
-        if (wl_display_flush(Display) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(Display);
+        if (!ReadPrepared(Display, timeoutMs))
             return ConnectionFailed();
-        }
-        pollfd fd{wl_display_get_fd(Display), POLLIN, 0};
-        if (poll(&fd, 1, timeoutMs) > 0) {
-            if (wl_display_read_events(Display) < 0)
-                return ConnectionFailed();
-        } else {
-            wl_display_cancel_read(Display);
-        }
         return wl_display_dispatch_queue_pending(Display, Queue) >= 0 || ConnectionFailed();
     }
 
@@ -398,8 +391,7 @@ Sink::Made WaylandSink::Connect(SDL_Window* window)
     if (!window)
         return Made::NotHere;
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
+    if (!AskWindowSystem(window, info) || info.subsystem != SDL_SYSWM_WAYLAND) {
         SDL_SetError("not a Wayland window");
         return Made::NotHere;
     }

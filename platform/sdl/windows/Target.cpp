@@ -6,6 +6,7 @@
 #include "platform/sdl/RenderDrivers.h"
 #include "platform/sdl/SinkList.h"
 #include "platform/sdl/WindowSurfaceSink.h"
+#include "platform/sdl/WindowSystem.h"
 #include "platform/sdl/windows/Direct3DProbe.h"
 
 #include <SDL.h>
@@ -100,8 +101,7 @@ void SetWaylandLog(WaylandLog) {}
 std::uintptr_t NativeWindow(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE)
+    if (!AskWindowSystem(window, info))
         return 0;
     if (info.subsystem == SDL_SYSWM_WINDOWS)
         return reinterpret_cast<std::uintptr_t>(info.info.win.window);
