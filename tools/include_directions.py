@@ -32,11 +32,13 @@ ALLOWED = {
     "platform/sdl": ["platform", "platform/present", "assets"],
     # Each target's own files (platform/sdl/Target.h lists what they define)
     # know the shared binding; its shared files know no target's.
-    "platform/sdl/linux": ["platform", "platform/present", "platform/sdl", "platform/sdl/wayland", "assets"],
+    "platform/sdl/linux": [
+        "platform", "platform/present", "platform/sdl", "platform/sdl/desktop", "platform/sdl/wayland", "assets"
+    ],
     # Our own Wayland buffers and wait, built only where the Wayland client
     # library is: Linux's own files and the tests know them.
     "platform/sdl/wayland": ["platform", "platform/present", "platform/sdl"],
-    "platform/sdl/windows": ["platform", "platform/present", "platform/sdl", "assets"],
+    "platform/sdl/windows": ["platform", "platform/present", "platform/sdl", "platform/sdl/desktop", "assets"],
     "platform/sdl/web": ["platform", "platform/present", "platform/sdl", "assets"],
     "platform/sdl/desktop": ["platform", "platform/present", "platform/sdl", "assets"],
     "render": ["base", "platform"],

@@ -23,6 +23,8 @@ bool CpuPresenter::Make(SDL_Window* window, int width, int height)
     screenHeight_ = height;
     for (const SinkMaker make : sinks_) {
         std::unique_ptr<Sink> sink = make(options_);
+        if (!sink)
+            continue; // not in this build
         const Sink::Made made = sink->Make(window);
         if (made == Sink::Made::NotHere)
             continue;

@@ -8,9 +8,8 @@
 // only its surface and how that reaches the screen.
 //
 // Which sinks each video driver gets, best first, is one list in rows
-// (SinkList.h), each target's rows in its own file (target::SinksFor): the
-// CPU presenter makes the first of its driver's row that can be had on the
-// window. A new way to the screen is a Sink class, with the PresenterKind
+// (SinkList.h, target::SinksFor): the CPU presenter makes the first of its
+// driver's row that can be had on the window. A new way to the screen is a Sink class, with the PresenterKind
 // that names it, and its place in that list.
 
 #include <SDL.h>

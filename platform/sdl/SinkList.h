@@ -1,9 +1,11 @@
 #pragma once
 // The list of ways to the screen, in rows: for each SDL video driver, the
-// sinks the CPU presenter tries on the window, best first. Each target writes
-// its rows in its own file and answers target::SinksFor from them with
-// RowFor; SdlDisplay hands the row to the CPU presenter it makes. A new way
-// to the screen is a Sink class and its place in a row.
+// sinks the CPU presenter tries on the window, best first. The two desktops
+// share one list (desktop/Desktop.cpp), the page has its row in its own file;
+// target::SinksFor answers from it with RowFor, and SdlDisplay hands the row
+// to the CPU presenter it makes. A new way to the screen is a Sink class and
+// its place in a row. An entry may make no sink (a way this build has not):
+// the CPU presenter goes on to the next.
 
 #include <array>
 #include <memory>

@@ -57,8 +57,9 @@ using present::RendererProbe;
 present::PresenterChoice ChoosePresenter(const char* videoDriver, const RendererProbe& testProbe);
 
 // Whether the window must be made for GL even when no GPU presenter is
-// chosen: where SDL's window surface is only a stand-in (Wayland, KMSDRM)
-// the CPU presenter draws into a GL texture instead.
+// chosen: where the video driver's row of the list of ways to the screen
+// (SinksFor) holds the texture sink, as where SDL's window surface is only
+// a stand-in (Wayland, KMSDRM).
 bool WindowSurfaceNeedsGl(const char* videoDriver);
 
 // ---- the services (SdlPlatform makes them once SDL has started) -----------------
@@ -122,7 +123,8 @@ FullScreenRequest WhoAsksForFullScreen();
 int RefreshRate(int display);
 
 // The CPU presenter's sinks on this target for an SDL video driver, best
-// first: the target's rows of the list of ways to the screen (SinkList.h).
+// first: that driver's row of the list of ways to the screen (SinkList.h;
+// the desktops' list is desktop/Desktop.cpp's).
 // SdlDisplay asks when it makes the CPU presenter, where no GPU presenter is
 // chosen and when a GPU step fails.
 std::span<const SinkMaker> SinksFor(std::string_view videoDriver);

@@ -1,17 +1,52 @@
 // What the two desktops (Linux, Windows) do alike, for platform/sdl/Target.h:
 // a window of the window system, the waits for ever and for the refresh
 // (both through the target's timed wait), SDL's own message box, the
-// program's own full screen. The build compiles it for both, beside the
-// desktop's own Target.cpp.
+// program's own full screen, and the list of ways to the screen. The build
+// compiles it for both, beside the desktop's own Target.cpp
+// (desktop/Desktop.h says what that gives it).
 
 #include "platform/sdl/Target.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/sdl/SdlFailure.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SinkList.h"
+#include "platform/sdl/TextureSink.h"
+#include "platform/sdl/WindowSurfaceSink.h"
+#include "platform/sdl/desktop/Desktop.h"
 
 namespace platform::sdl::target {
+
+namespace {
+
+// The desktops' list of ways to the screen, a row for each video driver:
+// - wayland: our own shared-memory buffers where this build has them; else,
+//   and where the compositor offers none, a texture at the output's real
+//   pixels (SDL's window surface there is a texture at the window's logical
+//   size, stretched at an integer desktop scale); the window surface only
+//   where no GL renderer can be had.
+// - kmsdrm: SDL only stands a window surface in, as on Wayland.
+// - every other driver (x11, windows, dummy, offscreen): the window's own
+//   surface, the screen's own pixels (XShm on X11, GDI on Windows, memory).
+constexpr SinkRow Sinks[] = {
+    {"wayland", {MakeOwnWaylandBuffers, MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
+    {"kmsdrm", {MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
+    {"", {MakeSink<WindowSurfaceSink>}},
+};
+
+} // namespace
+
+std::span<const SinkMaker> SinksFor(std::string_view videoDriver) { return RowFor(Sinks, videoDriver); }
+
+// The texture sink draws through a GL renderer on the window.
+bool WindowSurfaceNeedsGl(const char* videoDriver)
+{
+    const std::span<const SinkMaker> row = SinksFor(videoDriver);
+    return std::find(row.begin(), row.end(), MakeSink<TextureSink>) != row.end();
+}
 
 std::unique_ptr<IJoystick> MakeTouchStick() { return std::make_unique<NoTouchStick>(); }
 

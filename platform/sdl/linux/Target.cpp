@@ -5,9 +5,8 @@
 
 #include "platform/sdl/RenderDrivers.h"
 #include "platform/sdl/SinkList.h"
-#include "platform/sdl/TextureSink.h"
-#include "platform/sdl/WindowSurfaceSink.h"
 #include "platform/sdl/WindowSystem.h"
+#include "platform/sdl/desktop/Desktop.h"
 #include "platform/sdl/wayland/EventWait.h"
 #ifdef PROJECT1_WAYLAND_BUFFERS
 #include "platform/sdl/wayland/WaylandSink.h"
@@ -89,33 +88,17 @@ present::PresenterChoice ChoosePresenter(const char* videoDriver, const Renderer
                                     WaylandBuffersHere);
 }
 
-bool WindowSurfaceNeedsGl(const char* videoDriver)
-{
-    // Only X11 has a native window framebuffer (XShm).
-    return !present::IsScreenlessDriver(videoDriver) && std::strcmp(videoDriver, "x11") != 0;
-}
-
 void SleepMicroseconds(std::uint64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
 
-// - wayland: our own shared-memory buffers where this build has them; else,
-//   and where the compositor offers none, a texture at the output's real
-//   pixels (SDL's window surface there is a texture at the window's logical
-//   size, stretched at an integer desktop scale); the window surface only
-//   where no GL renderer can be had.
-// - kmsdrm: SDL only stands a window surface in, as on Wayland.
-// - every other driver (x11, dummy, offscreen): the window's own surface,
-//   the screen's own pixels (XShm on X11, memory).
-constexpr SinkRow Sinks[] = {
+std::unique_ptr<Sink> MakeOwnWaylandBuffers(const SinkOptions& options)
+{
 #ifdef PROJECT1_WAYLAND_BUFFERS
-    {"wayland", {MakeSink<WaylandSink>, MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
+    return MakeSink<WaylandSink>(options);
 #else
-    {"wayland", {MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
+    (void)options;
+    return nullptr;
 #endif
-    {"kmsdrm", {MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
-    {"", {MakeSink<WindowSurfaceSink>}},
-};
-
-std::span<const SinkMaker> SinksFor(std::string_view videoDriver) { return RowFor(Sinks, videoDriver); }
+}
 
 // SDL's own wait on Wayland keeps a little memory for each wait an event
 // ends (wayland/EventWait.h); ours reads the connection itself, and on X11

@@ -4,9 +4,8 @@
 #include "platform/sdl/Target.h"
 
 #include "platform/sdl/RenderDrivers.h"
-#include "platform/sdl/SinkList.h"
-#include "platform/sdl/WindowSurfaceSink.h"
 #include "platform/sdl/WindowSystem.h"
+#include "platform/sdl/desktop/Desktop.h"
 #include "platform/sdl/windows/Direct3DProbe.h"
 
 #include <SDL.h>
@@ -72,17 +71,10 @@ present::PresenterChoice ChoosePresenter(const char* videoDriver, const Renderer
                                     present::WaylandBuffers::NotBuilt, present::Direct3DThenGlDrivers);
 }
 
-// Windows gives the window's own surface without GL (GDI).
-bool WindowSurfaceNeedsGl(const char*) { return false; }
-
 void WaitForEventTimeout(SDL_Window*, int ms) { SDL_WaitEventTimeout(nullptr, ms); }
 
-// The window's own surface (GDI), for every driver.
-constexpr SinkRow Sinks[] = {
-    {"", {MakeSink<WindowSurfaceSink>}},
-};
-
-std::span<const SinkMaker> SinksFor(std::string_view videoDriver) { return RowFor(Sinks, videoDriver); }
+// Windows has no Wayland.
+std::unique_ptr<Sink> MakeOwnWaylandBuffers(const SinkOptions&) { return nullptr; }
 
 void SleepMicroseconds(std::uint64_t us)
 {
