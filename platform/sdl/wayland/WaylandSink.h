@@ -43,6 +43,8 @@
 
 namespace platform::sdl {
 
+struct WaylandConnection;
+
 class WaylandSink : public Sink {
 public:
     explicit WaylandSink(const SinkOptions& options);
@@ -57,11 +59,10 @@ public:
     void Timing(RefreshFacts& facts) override;
 
 private:
-    struct Connection;
-    // Make's steps, on our own queue of the window's connection.
+    // Make's steps (WaylandConnection::Open).
     Made Connect(SDL_Window* window);
     std::function<bool(WaylandStep)> refuse_;
-    std::unique_ptr<Connection> wl_;
+    std::unique_ptr<WaylandConnection> wl_;
 };
 
 } // namespace platform::sdl
