@@ -123,7 +123,7 @@ private:
 //
 // With FrameCallbacks (and a period) it is a compositor that sends only frame
 // callbacks, as sway's headless backend does, and the display keeps to its
-// frames as the Wayland presenter does, by the same rules
+// frames as our own Wayland buffers do, by the same rules
 // (present::CompositorTiming): each picture goes out at the compositor's
 // first frame after it is handed over, and its callback comes then, carrying
 // that frame's time in milliseconds; the callbacks that have come are read

@@ -6,7 +6,7 @@
 // approximates (a compositor's 16.2 ms callbacks, a 59.94 Hz monitor, both
 // reported as 60 Hz). A timed display never waits but says when its next
 // refresh takes a picture (a compositor's presentation times). A display on
-// a compositor's frame callbacks keeps to them as the Wayland presenter does,
+// a compositor's frame callbacks keeps to them as our own Wayland buffers do,
 // by its own rules: timed once the callbacks lay a grid, waiting for the one
 // before until then and while none come.
 
@@ -239,7 +239,7 @@ TEST(TimedDisplay, ASlowFrameCostsOneRefreshAndNoMore)
 }
 
 // On a compositor's frame callbacks (sway's headless backend sends nothing
-// else): the shows and their grid as the Wayland presenter keeps them.
+// else): the shows and their grid as our own Wayland buffers keep them.
 // clang-format off
 const Case CallbackCases[] = {
     {60, 16'200, 500, 1'000}, {60, 16'667, 8'000, 2'000}, {144, 6'944, 1'500, 500},
