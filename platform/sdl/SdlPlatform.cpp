@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 #include "platform/sdl/SdlClock.h"
@@ -76,12 +75,8 @@ SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystic
         std::cerr << appName << ": no joystick (cause: " << SdlFailure("the joystick cannot be started")
                   << ")" << std::endl;
     const bool windowless = present::IsScreenlessDriver(driver);
-    // Hints for the window and its renderer, set before the window exists.
-    // Only X11 has a native window framebuffer (XShm), and drawing straight
-    // into it is the fastest software path there; elsewhere (Wayland, KMSDRM)
-    // that hint would leave SDL nothing to make the window's surface from.
-    if (std::strcmp(driver, "x11") == 0)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Hints for the window and its renderer, set before the window exists
+    // (how SDL makes the window's own surface is the target's sink maker's).
     // A composited desktop shows our window at its vertical blank, without tearing.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The presenter is chosen before the window exists: a GL renderer needs a

@@ -30,11 +30,12 @@ namespace {
 //   where no GL renderer can be had.
 // - kmsdrm: SDL only stands a window surface in, as on Wayland.
 // - every other driver (x11, windows, dummy, offscreen): the window's own
-//   surface, the screen's own pixels (XShm on X11, GDI on Windows, memory).
+//   surface, the screen's own pixels (XShm on X11, GDI on Windows, memory),
+//   made as the desktop has SDL make it.
 constexpr SinkRow Sinks[] = {
     {"wayland", {MakeOwnWaylandBuffers, MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
     {"kmsdrm", {MakeSink<TextureSink>, MakeSink<WindowSurfaceSink>}},
-    {"", {MakeSink<WindowSurfaceSink>}},
+    {"", {MakeOwnWindowSurface}},
 };
 
 } // namespace

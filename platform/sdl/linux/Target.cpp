@@ -5,6 +5,7 @@
 
 #include "platform/sdl/RenderDrivers.h"
 #include "platform/sdl/SinkList.h"
+#include "platform/sdl/WindowSurfaceSink.h"
 #include "platform/sdl/WindowSystem.h"
 #include "platform/sdl/desktop/Desktop.h"
 #include "platform/sdl/wayland/EventWait.h"
@@ -89,6 +90,16 @@ present::PresenterChoice ChoosePresenter(const char* videoDriver, const Renderer
 }
 
 void SleepMicroseconds(std::uint64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+
+std::unique_ptr<Sink> MakeOwnWindowSurface(const SinkOptions& options)
+{
+    // Only X11 has a native window framebuffer; on Wayland and KMSDRM the
+    // hint would leave SDL nothing to make the window's surface from.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return MakeSink<WindowSurfaceSink>(options);
+}
 
 std::unique_ptr<Sink> MakeOwnWaylandBuffers(const SinkOptions& options)
 {

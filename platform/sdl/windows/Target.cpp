@@ -4,6 +4,8 @@
 #include "platform/sdl/Target.h"
 
 #include "platform/sdl/RenderDrivers.h"
+#include "platform/sdl/SinkList.h"
+#include "platform/sdl/WindowSurfaceSink.h"
 #include "platform/sdl/WindowSystem.h"
 #include "platform/sdl/desktop/Desktop.h"
 #include "platform/sdl/windows/Direct3DProbe.h"
@@ -72,6 +74,12 @@ present::PresenterChoice ChoosePresenter(const char* videoDriver, const Renderer
 }
 
 void WaitForEventTimeout(SDL_Window*, int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+// SDL's own choice of the window's framebuffer (GDI).
+std::unique_ptr<Sink> MakeOwnWindowSurface(const SinkOptions& options)
+{
+    return MakeSink<WindowSurfaceSink>(options);
+}
 
 // Windows has no Wayland.
 std::unique_ptr<Sink> MakeOwnWaylandBuffers(const SinkOptions&) { return nullptr; }
