@@ -14,7 +14,7 @@
 // their report.
 //
 //   project1_latency --program build/Project1
-//                    [--reference build/bench/reference/project1_usual_way]
+//                    [--reference build/bench/reference/project1_usual_game]
 //                    [--presses 40] [--seed 1] [--key Right] [--gaps 300-700] [--json]
 
 #include <X11/Xlib.h>
