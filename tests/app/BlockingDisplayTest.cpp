@@ -44,6 +44,8 @@ struct BlockingRig : FormRig {
     std::uint64_t workUs;
     // A tick's work for the next tick only, when not 0.
     std::uint64_t onceUs = 0;
+    // The clock's sleeps within the ticks (the pacer's, in the present).
+    int sleepsInTicks = 0;
 
     enum class Callbacks { No, Yes };
     explicit BlockingRig(const Case& c, platform::RefreshTie pace = platform::RefreshTie::MayWait,
@@ -71,7 +73,9 @@ struct BlockingRig : FormRig {
             waitsAtTick.push_back(fake.Window.TimedWaits);
             fake.Clock.nowUs += onceUs != 0 ? onceUs : workUs;
             onceUs = 0;
+            const int sleeps = fake.Clock.Sleeps;
             usual(sender, lag);
+            sleepsInTicks += fake.Clock.Sleeps - sleeps;
         };
     }
     const display::FramePacer& Pacer() const { return form->DXDraw1->Pacer(); }
@@ -100,7 +104,7 @@ TEST(BlockingDisplay, OnePicturePerRefreshEachWaitingAtMostOnceWithTheKeysReadAM
         const int seconds = 3;
         rig.Tick(static_cast<int>(seconds * 1'000'000 / c.PeriodUs));
         ASSERT_EQ(rig.Pacer().Vsync().Current(), State::Blocks);
-        EXPECT_EQ(rig.fake.Clock.Sleeps, 0) << "nothing paces on top of the display";
+        EXPECT_EQ(rig.sleepsInTicks, 0) << "nothing paces on top of the display";
         const std::uint64_t margin = rig.Pacer().Margin().Us();
         EXPECT_LE(margin, c.WorkUs + display::TickMargin::AllowanceUs + display::TickMargin::NarrowStepUs);
         // From the second second on: settled.
@@ -112,11 +116,12 @@ TEST(BlockingDisplay, OnePicturePerRefreshEachWaitingAtMostOnceWithTheKeysReadAM
             missed += step > 1;
             doubled += step == 0;
             EXPECT_LT(s.ReturnedUs - s.CalledUs, c.PeriodUs) << "picture " << k << " waited twice";
-            // The tick that drew it began no more than the margin (and the
-            // clock's wait's grain) before the refresh its present waited for.
+            // The tick that drew it began no more than the margin before the
+            // refresh its present waited for (the clock sleeps the part of the
+            // way shorter than its wait's grain).
             const std::uint64_t ahead = s.ReturnedUs - c.ShowWorkUs - rig.keysReadUs[k];
             EXPECT_GE(ahead, c.WorkUs) << k;
-            EXPECT_LE(ahead, margin + 1'000) << k;
+            EXPECT_LE(ahead, margin) << k;
         }
         EXPECT_EQ(missed, 0);
         EXPECT_EQ(doubled, 0);
