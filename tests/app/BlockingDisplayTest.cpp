@@ -385,3 +385,76 @@ TEST(CallbackDisplay, AHiddenWindowShowsTenPicturesASecondAndIsOnTheGridSoonAfte
 }
 
 } // namespace
+
+namespace {
+
+// Another window takes the focus and hides ours (a workspace switch) and
+// gives both back, again and again: after a pause of each length, with the
+// window shown again as the focus comes back or a little later, the pictures
+// are on the grid within five, and each is still drawn less than a refresh
+// before the refresh it goes to (a press just after a picture is shown a
+// refresh later, not two): what one return taught the timing must not pile
+// up over the next.
+TEST(CallbackDisplay, EveryReturnAfterTheFocusAndTheWindowWereAwaySettlesOnTheGridAgain)
+{
+    for (const Case& c : CallbackCases) {
+        SCOPED_TRACE(Named(c));
+        BlockingRig rig(c, platform::RefreshTie::MayWait, BlockingRig::Callbacks::Yes);
+        rig.Tick(120);
+        // Shown again a little after the focus came back: at the first wait
+        // or tick from then on.
+        std::uint64_t showAtUs = 0;
+        const auto showWhenDue = [&] {
+            if (showAtUs != 0 && rig.fake.Clock.nowUs >= showAtUs) {
+                rig.fake.Display.SetHidden(false);
+                showAtUs = 0;
+            }
+        };
+        rig.fake.Window.OnTimedWait = [&](int) { showWhenDue(); };
+        auto& onTimer = rig.form->DXTimer1->OnTimer;
+        onTimer = [&, usual = onTimer](TObject& sender, int lag) {
+            showWhenDue();
+            usual(sender, lag);
+        };
+        std::uint64_t lateShowUs = 0;
+        rig.app->HookMainWindow([&](const WindowMessage& message) {
+            if (message.Kind != MessageKind::ActivateApp)
+                return;
+            if (lateShowUs == 0)
+                rig.fake.Display.SetHidden(false);
+            else
+                showAtUs = rig.fake.Clock.nowUs + lateShowUs;
+        });
+        int unsettled = 0, tooEarly = 0;
+        for (int cycle = 0; cycle < 40; ++cycle) {
+            const std::uint64_t pauseMs = 200 + static_cast<std::uint64_t>(cycle * 397 % 2800);
+            lateShowUs = static_cast<std::uint64_t>(cycle % 4) * 7'000;
+            rig.Tick(7 + cycle * 13 % 31);
+            rig.fake.Window.Push(platform::EventKind::FocusLost);
+            rig.fake.Display.SetHidden(true);
+            rig.fake.Window.Push(platform::EventKind::FocusGained, pauseMs);
+            const std::uint64_t began = rig.fake.Clock.nowUs;
+            const std::size_t before = rig.shown.size();
+            rig.Tick(60);
+            std::size_t back = before;
+            while (back < rig.shown.size() && rig.shown[back].AtUs < began + pauseMs * 1000 + lateShowUs)
+                ++back;
+            ASSERT_LT(back + 5, rig.shown.size()) << "cycle " << cycle;
+            const std::uint64_t margin = rig.Pacer().Margin().Us();
+            const std::size_t until = PicturesUntilOnTheGrid(rig, back, c, margin);
+            unsettled += until > 5;
+            for (std::size_t k = back + until; k < rig.shown.size(); ++k) {
+                const Shown& s = rig.shown[k];
+                tooEarly += s.Refresh * c.PeriodUs - rig.keysReadUs[s.Ticks - 1] >= c.PeriodUs;
+            }
+            EXPECT_LE(until, 5u) << "cycle " << cycle << ", paused " << pauseMs << " ms";
+        }
+        EXPECT_EQ(unsettled, 0);
+        EXPECT_EQ(tooEarly, 0) << "pictures drawn a refresh or more before they were shown";
+        EXPECT_EQ(rig.fake.Display.CallbackTiming().LatchNs(),
+                  platform::present::CompositorTiming::FirstLatchNs);
+        EXPECT_FALSE(rig.fake.Display.CallbackTiming().FrameTimesGivenUp());
+    }
+}
+
+} // namespace
