@@ -7,11 +7,12 @@
 //
 // Where the platform's show does not wait for the refresh and nothing says
 // when the screen takes a picture, a grid laid at the display's reported rate
-// keeps the pictures to one a refresh: each tick is due when the refresh after
-// the last picture's begins, and its picture is shown as soon as it is drawn
-// (Wait sleeps only for a tick that began before its refresh). Where it may wait (vsync was asked for), the
-// VsyncDetector judges from the presents' own timing whether it does: while
-// it measures, ticks run back to back and nothing sleeps; once presents are
+// keeps the pictures to one a refresh: each tick is due when the refresh
+// after the last picture's begins, and its picture is shown as soon as it is
+// drawn (Wait sleeps only for a tick that began before its refresh). Where
+// the show may wait (vsync was asked for), the VsyncDetector judges from the
+// presents' own timing whether it does: while it measures, ticks run back to
+// back and nothing sleeps; once presents are
 // seen to block, nothing sleeps either, and ticks begin a margin before the
 // next refresh of the grid the presents' returns lay, so no present ever
 // waits a second refresh. Whatever is measured holds for one way to the
@@ -49,8 +50,8 @@ inline constexpr std::uint64_t PauseUs = 250'000;
 
 // The first boundary of the grid originUs + k * 1e6 / rateHz (k = 1, 2, ...)
 // that lies after nowUs. Each boundary is worked out from the origin, so no
-// rounding adds up over many frames; a present that comes late waits only for
-// the next boundary, never for the ones it missed.
+// rounding adds up over many frames; a tick that comes late is due at the
+// next boundary, never at the ones it missed.
 std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, int rateHz);
 // The last boundary of the same grid at or before nowUs (originUs itself
 // when nowUs is no later).
