@@ -17,6 +17,18 @@ std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, i
     return originUs + (k * 1'000'000 + rate - 1) / rate;
 }
 
+std::uint64_t LatestRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, int rateHz)
+{
+    if (rateHz <= 0)
+        rateHz = DefaultRefreshRate;
+    const std::uint64_t rate = static_cast<std::uint64_t>(rateHz);
+    if (nowUs <= originUs)
+        return originUs;
+    // Boundary k lies at or before now when k * 1e6 / rate does.
+    const std::uint64_t k = (nowUs - originUs) * rate / 1'000'000;
+    return originUs + (k * 1'000'000 + rate - 1) / rate;
+}
+
 void FramePacer::Follow(const platform::RefreshFacts& refresh)
 {
     const int rate = refresh.RateHz > 0 ? refresh.RateHz : DefaultRefreshRate;
@@ -90,9 +102,19 @@ void FramePacer::Wait(const platform::RefreshFacts& refresh)
     if (!started_) {
         started_ = true;
         originUs_ = now;
+        slotUs_ = now;
         return;
     }
-    SleepUntil(NextRefreshBoundary(originUs_, now, rateHz_), now);
+    // The picture's own refresh is the one after the last picture's: early
+    // (the wake-up came before it), it waits for it; once that has begun, it
+    // goes at once, in the latest refresh begun.
+    const std::uint64_t next = NextRefreshBoundary(originUs_, slotUs_, rateHz_);
+    if (now < next) {
+        SleepUntil(next, now);
+        slotUs_ = next;
+        return;
+    }
+    slotUs_ = LatestRefreshBoundary(originUs_, now, rateHz_);
 }
 
 void FramePacer::SleepUntil(std::uint64_t untilUs, std::uint64_t fromUs)
@@ -123,6 +145,7 @@ void FramePacer::Shown()
         if (presentWay_ != Way::OwnGrid && Current() == Way::OwnGrid) {
             started_ = true;
             originUs_ = now;
+            slotUs_ = now;
         }
     }
     if (!ticking_)
@@ -180,7 +203,11 @@ std::uint64_t FramePacer::DueUs()
     }
     if (!started_)
         return 0;
-    return TickStartFor(NextRefreshBoundary(originUs_, clock_.Microseconds(), rateHz_), margin_.Us());
+    // No refresh of the screen's is known: the grid only keeps the pictures
+    // to one a refresh, and a picture is shown as soon as it is drawn. So the
+    // tick begins when its refresh does, reads the keys then, and shows them
+    // its own work later; a margin would only make them older.
+    return NextRefreshBoundary(originUs_, slotUs_, rateHz_);
 }
 
 std::uint64_t FramePacer::TimedRefreshFrom(std::uint64_t t) const

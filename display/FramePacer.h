@@ -5,11 +5,14 @@
 // base/FrameSchedule.h) when the next tick should begin, late enough that the
 // keys it reads are fresh when its picture is shown.
 //
-// Where the platform's show does not wait for the refresh, Wait sleeps until
-// the next boundary of a grid laid at the display's reported rate, so frames
-// come at most once per refresh. Where it may wait (vsync was asked for), the
-// VsyncDetector judges from the presents' own timing whether it does: while
-// it measures, ticks run back to back and nothing sleeps; once presents are
+// Where the platform's show does not wait for the refresh and nothing says
+// when the screen takes a picture, a grid laid at the display's reported rate
+// keeps the pictures to one a refresh: each tick is due when the refresh
+// after the last picture's begins, and its picture is shown as soon as it is
+// drawn (Wait sleeps only for a tick that began before its refresh). Where
+// the show may wait (vsync was asked for), the VsyncDetector judges from the
+// presents' own timing whether it does: while it measures, ticks run back to
+// back and nothing sleeps; once presents are
 // seen to block, nothing sleeps either, and ticks begin a margin before the
 // next refresh of the grid the presents' returns lay, so no present ever
 // waits a second refresh. Whatever is measured holds for one way to the
@@ -47,17 +50,20 @@ inline constexpr std::uint64_t PauseUs = 250'000;
 
 // The first boundary of the grid originUs + k * 1e6 / rateHz (k = 1, 2, ...)
 // that lies after nowUs. Each boundary is worked out from the origin, so no
-// rounding adds up over many frames; a present that comes late waits only for
-// the next boundary, never for the ones it missed.
+// rounding adds up over many frames; a tick that comes late is due at the
+// next boundary, never at the ones it missed.
 std::uint64_t NextRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, int rateHz);
+// The last boundary of the same grid at or before nowUs (originUs itself
+// when nowUs is no later).
+std::uint64_t LatestRefreshBoundary(std::uint64_t originUs, std::uint64_t nowUs, int rateHz);
 
 class FramePacer {
 public:
     explicit FramePacer(platform::IClock& clock) : clock_(clock) {}
 
-    // Just before a picture goes to the screen. Where the pacer paces, waits
-    // until the next refresh boundary; the first call on a new grid returns
-    // at once and lays it.
+    // Just before a picture goes to the screen. On the pacer's own grid,
+    // waits until the refresh after the last picture's has begun; the first
+    // call on a new grid returns at once and lays it.
     void Wait(const platform::RefreshFacts& refresh);
     // Right after the picture went to the screen: measures what the tick
     // cost and, where showing may wait, how long the show took.
@@ -70,6 +76,7 @@ public:
         ticking_ = false;
         dueUs_ = 0;
         aimedUs_ = 0;
+        slotUs_ = 0;
     }
 
     // When the next tick should begin, so that its picture is ready just
@@ -104,6 +111,8 @@ private:
     // handed over on the device's grid).
     bool started_ = false;
     std::uint64_t originUs_ = 0;
+    // The own grid's boundary the last picture was shown in.
+    std::uint64_t slotUs_ = 0;
     // The tick now being drawn: when it began, when its present came, how
     // long Wait slept and which way it was paced.
     bool ticking_ = false;

@@ -74,8 +74,9 @@ void TDXTimer::AppMessage(const WindowMessage& message)
 
 bool TDXTimer::WaitedForSchedule()
 {
-    // The wait's granularity: a tick due in less than this goes now, and the
-    // present waits the rest of the way.
+    // The wait's granularity: a tick due in less than this is slept for on
+    // the clock, so that it reads the keys when it is due and not up to a
+    // wait's grain before.
     constexpr std::uint64_t GrainUs = 1000;
     // Never wait longer than this at once, whatever the schedule says.
     constexpr std::uint64_t LongestUs = 100'000;
@@ -86,6 +87,15 @@ bool TDXTimer::WaitedForSchedule()
     // even past the refresh, ticks now rather than waiting for the next one,
     // so that the schedule sees how late it was.
     if (waitingForUs_ != 0 && now + GrainUs > waitingForUs_) {
+        // Within a grain of it (the window's wait counts in whole
+        // milliseconds): the rest of the way is slept for, once more unless
+        // the clock stands still, and the next pass takes the events that
+        // came meanwhile and ticks.
+        if (now < waitingForUs_ && now != lastWaitUs_) {
+            lastWaitUs_ = now;
+            application_.Platform().Clock.SleepMicroseconds(waitingForUs_ - now);
+            return true;
+        }
         waitingForUs_ = 0;
         return false;
     }
@@ -97,12 +107,16 @@ bool TDXTimer::WaitedForSchedule()
         application_.Platform().Window.WaitEventOrRefresh();
         return true;
     }
-    if (due <= now || due - now < GrainUs || (waitingForUs_ != 0 && now == lastWaitUs_)) {
+    if (due <= now || (waitingForUs_ != 0 && now == lastWaitUs_)) {
         waitingForUs_ = 0;
         return false;
     }
     waitingForUs_ = due;
     lastWaitUs_ = now;
+    if (due - now < GrainUs) {
+        application_.Platform().Clock.SleepMicroseconds(due - now);
+        return true;
+    }
     const std::uint64_t wait = std::min(due - now, LongestUs);
     application_.Platform().Window.WaitEventTimeout(static_cast<int>(wait / 1000));
     return true;

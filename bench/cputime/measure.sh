@@ -1,8 +1,9 @@
 #!/bin/sh
-# Processor time at the display's pace, end to end: the program (or the usual
-# SDL2 way) full screen on Xvfb with openbox, Right held through XTest so that
-# the tank turns every frame, and utime+stime from /proc/PID/stat over 5 s
-# after a second to settle. Prints the share of one core.
+# Processor time at the display's pace, end to end: the program (or a
+# yardstick: project1_usual_game, project1_usual_way) full screen on Xvfb with
+# openbox, Right held through XTest so that the tank turns every frame, and
+# utime+stime from /proc/PID/stat over 5 s after a second to settle. Prints
+# the share of one core.
 #
 #   bench/cputime/measure.sh PROGRAM WIDTH HEIGHT [DISPLAY_NUMBER]
 set -eu

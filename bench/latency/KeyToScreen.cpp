@@ -14,8 +14,13 @@
 // their report.
 //
 //   project1_latency --program build/Project1
-//                    [--reference build/bench/reference/project1_usual_way]
-//                    [--presses 40] [--seed 1] [--key Right] [--gaps 300-700] [--json]
+//                    [--reference build/bench/reference/project1_usual_game]
+//                    [--presses 40] [--seed 1] [--key Right] [--gaps 300-700] [--wm] [--steps] [--json]
+//
+// --wm runs openbox on each server first. --steps preloads the tick probe
+// (TickProbe.cpp) into each program and splits each press's time into its
+// steps: when the keys were read, what the tick slept, when the picture was
+// handed over and when that returned.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -28,6 +33,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -226,7 +233,8 @@ std::vector<KeyCode> KeyCodes(Display* display, const std::string& list)
 // kept for the message when it ends early.
 class ProgramRun {
 public:
-    ProgramRun(e2e::XServer& server, const std::string& path) : child_(e2e::StartOnServer(server, path))
+    ProgramRun(e2e::XServer& server, const std::string& path, const std::vector<std::string>& env)
+        : child_(e2e::StartOnServer(server, path, env))
     {
         childPid = child_->Pid();
     }
@@ -296,10 +304,20 @@ int FramesInASecondAtRest(Display* display, DamageWatch& damage)
     return frames;
 }
 
+// One sample: when the press reached the server, and when the centre changed.
+struct Press {
+    Clock::time_point Pressed, Changed;
+};
+
+long long MonotonicUs(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
 // One sample: after the picture has settled and gapMs more have passed
 // without a change, key is pressed and held until the centre changes (at
-// most 2 s). The time from the press to that change, or nothing.
-std::optional<double> OnePress(Display* display, DamageWatch& damage, ProgramRun& run, KeyCode key, int gapMs)
+// most 2 s). The press and that change, or nothing.
+std::optional<Press> OnePress(Display* display, DamageWatch& damage, ProgramRun& run, KeyCode key, int gapMs)
 {
     std::vector<char> before;
     do {
@@ -327,7 +345,7 @@ std::optional<double> OnePress(Display* display, DamageWatch& damage, ProgramRun
     XSync(display, False);
     if (!changed)
         return std::nullopt;
-    return Ms(*changed - pressed);
+    return Press{pressed, *changed};
 }
 
 // One program on a server of its own: the first frame, the rate at rest,
@@ -341,18 +359,28 @@ void Measure(const Options& options, Result& result)
     Display* display = server.Connection();
     DamageWatch damage(display);
     const std::vector<KeyCode> keys = KeyCodes(display, options.Key);
+    std::optional<e2e::WindowManager> wm;
+    if (options.WindowManager && !wm.emplace(server).Ok())
+        throw std::runtime_error("openbox did not start on the server");
 
-    ProgramRun run(server, result.Path);
+    std::vector<std::string> env;
+    const std::string log = "/tmp/project1_latency_probe." + std::to_string(getpid()) + "." + result.Name;
+    if (options.Steps)
+        env = {"LD_PRELOAD=" + options.Probe, "PROJECT1_PROBE_LOG=" + log};
+    ProgramRun run(server, result.Path, env);
     AwaitFirstFrame(server, damage, run);
     result.FramesPerSecond = FramesInASecondAtRest(display, damage);
 
     std::mt19937 random(options.Seed);
     std::uniform_int_distribution<int> gap(options.GapMinMs, options.GapMaxMs);
+    std::vector<long long> pressedUs, changedUs;
     for (int press = 0; press < options.Presses; ++press) {
         const KeyCode key = keys[static_cast<std::size_t>(press) % keys.size()];
-        if (const auto ms = OnePress(display, damage, run, key, gap(random)))
-            result.SamplesMs.push_back(*ms);
-        else
+        if (const auto seen = OnePress(display, damage, run, key, gap(random))) {
+            result.SamplesMs.push_back(Ms(seen->Changed - seen->Pressed));
+            pressedUs.push_back(MonotonicUs(seen->Pressed));
+            changedUs.push_back(MonotonicUs(seen->Changed));
+        } else
             ++result.Missed;
         run.ThrowIfEnded();
         if (result.SamplesMs.empty() && result.Missed == 3)
@@ -362,16 +390,24 @@ void Measure(const Options& options, Result& result)
 
     if (!run.End())
         std::cerr << result.Name << ": did not end within 5 s of SIGTERM; killed\n";
+    if (options.Steps) {
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        result.PressSteps = latency::StepsFromLog(text, pressedUs, changedUs);
+        std::remove(log.c_str());
+    }
     serverPid = -1;
     if (result.SamplesMs.empty())
         throw std::runtime_error("no press changed the picture at the centre");
     result.Ok = true;
 }
 
-const char* Usage = "usage: project1_latency --program PATH [--reference PATH] [--presses N] [--seed N]\n"
-                    "                        [--key KEYSYM[,KEYSYM...]] [--gaps MIN-MAX] [--json]\n"
-                    "Measures key-to-screen latency of each program on its own 800x600 Xvfb.\n"
-                    "Several keys are pressed in turn (Up,Down keeps a driving tank near the centre).\n";
+const char* Usage =
+    "usage: project1_latency --program PATH [--reference PATH] [--presses N] [--seed N]\n"
+    "                        [--key KEYSYM[,KEYSYM...]] [--gaps MIN-MAX] [--wm] [--steps] [--json]\n"
+    "Measures key-to-screen latency of each program on its own 800x600 Xvfb.\n"
+    "--wm runs openbox there first; --steps splits each press's time into its steps.\n"
+    "Several keys are pressed in turn (Up,Down keeps a driving tank near the centre).\n";
 
 std::optional<Options> Parse(int argc, char** argv)
 {
@@ -387,8 +423,8 @@ std::optional<Options> Parse(int argc, char** argv)
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         const std::string value = hasValue ? argv[i + 1] : "";
-        if (arg == "--json") {
-            o.Json = true;
+        if (arg == "--json" || arg == "--wm" || arg == "--steps") {
+            (arg == "--json" ? o.Json : arg == "--wm" ? o.WindowManager : o.Steps) = true;
             continue;
         }
         if (arg == "--help" || arg == "-h") {
@@ -435,6 +471,13 @@ std::optional<Options> Parse(int argc, char** argv)
             std::cerr << "project1_latency: unknown option " << arg << "\n";
             return std::nullopt;
         }
+    }
+#ifdef PROJECT1_TICK_PROBE
+    o.Probe = PROJECT1_TICK_PROBE;
+#endif
+    if (o.Steps && (o.Probe.empty() || access(o.Probe.c_str(), R_OK) != 0)) {
+        std::cerr << "project1_latency: --steps needs the tick probe, which this build has not made\n";
+        return std::nullopt;
     }
     if (o.Program.empty()) {
         std::cerr << "project1_latency: --program is needed\n";

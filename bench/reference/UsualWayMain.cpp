@@ -1,12 +1,14 @@
-// A full-screen SDL2 game loop written the usual way, as the yardstick of the
-// key-to-screen measurement (bench/latency): a full-screen-desktop window, an
-// SDL renderer with present vsync and a logical size of 800x600, and one
-// RGB565 streaming texture. Each frame pumps the events, reads the keyboard
-// (SDL_GetKeyboardState), draws the whole picture into the texture on the
-// processor (a patterned background and a box at the centre that turns while
-// Right or Left is held and moves with Up and Down), copies it to the window
-// and presents. The measurement starts it as a child; a person can run it too
-// (Escape, a close or SIGTERM ends it).
+// A full-screen SDL2 loop that redraws its whole picture on the processor
+// every frame: a full-screen-desktop window, an SDL renderer with present
+// vsync and a logical size of 800x600, and one RGB565 streaming texture. Each
+// frame pumps the events, reads the keyboard (SDL_GetKeyboardState), draws the
+// whole picture into the texture on the processor (a patterned background and
+// a box at the centre that turns while Right or Left is held and moves with Up
+// and Down), copies it to the window and presents. On the desktop it is a fair
+// yardstick of processor time for a full redraw on the processor
+// (bench/cputime); the usual way of an SDL2 game, with textures made once, is
+// project1_usual_game (UsualGameMain.cpp). A person can run it too (Escape, a
+// close or SIGTERM ends it).
 //
 // Built for the browser (bench/web/cpu.mjs measures it beside the program),
 // it is written the usual way there too: the same frame, run by

@@ -75,13 +75,8 @@ std::uint64_t PeriodFromFrameTimes(const std::vector<std::uint64_t>& timesNs,
 void CompositorTiming::Presented(std::uint64_t expectedNs, std::uint64_t presentedNs, std::uint64_t refreshNs)
 {
     dropped_ = 0;
-    if (refreshNs > 0 && expectedNs > 0) {
-        // Shown a refresh late: hand over sooner.
-        if (presentedNs > expectedNs + refreshNs / 2)
-            Late();
-        else
-            OnTimeOnce();
-    }
+    if (refreshNs > 0 && expectedNs > 0)
+        Judge(expectedNs, presentedNs, refreshNs, refreshNs / 2);
     if (presentedNs >= presentedNs_) {
         presentedNs_ = presentedNs;
         refreshNs_ = refreshNs;
@@ -125,12 +120,8 @@ void CompositorTiming::FrameDone(std::uint64_t askedNs, std::uint64_t expectedNs
     const std::uint64_t at = *frame;
     if (!frameTimesNs_.empty() && at <= frameTimesNs_.back())
         return;
-    if (expectedNs > 0 && framePeriodNs_ > 0) {
-        if (at > expectedNs + framePeriodNs_ / 2 + 1'000'000)
-            Late();
-        else
-            OnTimeOnce();
-    }
+    if (expectedNs > 0 && framePeriodNs_ > 0)
+        Judge(expectedNs, at, framePeriodNs_, framePeriodNs_ / 2 + 1'000'000);
     frameTimesNs_.push_back(at);
     if (frameTimesNs_.size() > FrameTimesKept)
         frameTimesNs_.erase(frameTimesNs_.begin());
@@ -180,6 +171,20 @@ CompositorTiming::Plan CompositorTiming::PlanShow(std::uint64_t nowNs, bool noth
     plan.AskFeedback = AsksFeedback();
     plan.FeedbackExpectedNs = PresentationTimed() ? expected : 0;
     return plan;
+}
+
+void CompositorTiming::Judge(std::uint64_t expectedNs, std::uint64_t shownNs, std::uint64_t periodNs,
+                             std::uint64_t slackNs)
+{
+    if (shownNs <= expectedNs + slackNs) {
+        OnTimeOnce();
+        return;
+    }
+    // Shown a refresh or so late: hand over sooner. Many refreshes late, it
+    // waited for the window to be shown again, or for a compositor or a
+    // machine that stalled: no evidence of when the pictures are taken.
+    if (shownNs <= expectedNs + MaxFramesInAGap * periodNs)
+        Late();
 }
 
 void CompositorTiming::Late()

@@ -151,6 +151,11 @@ public:
     Plan PlanShow(std::uint64_t nowNs, bool nothingNew) const;
 
 private:
+    // A picture expected at expectedNs was shown at shownNs, on a grid of
+    // periodNs: on time within slackNs, late by up to MaxFramesInAGap
+    // refreshes; later than that it says nothing.
+    void Judge(std::uint64_t expectedNs, std::uint64_t shownNs, std::uint64_t periodNs,
+               std::uint64_t slackNs);
     void Late();
     void OnTimeOnce();
 

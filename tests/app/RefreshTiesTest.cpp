@@ -45,6 +45,8 @@ struct BlockingRig : FormRig {
     std::uint64_t workUs;
     // A tick's work for the next tick only, when not 0.
     std::uint64_t onceUs = 0;
+    // The clock's sleeps within the ticks (the pacer's, in the present).
+    int sleepsInTicks = 0;
 
     enum class Callbacks { No, Yes };
     explicit BlockingRig(const Case& c, platform::RefreshTie pace = platform::RefreshTie::MayWait,
@@ -72,7 +74,9 @@ struct BlockingRig : FormRig {
             waitsAtTick.push_back(fake.Window.TimedWaits);
             fake.Clock.nowUs += onceUs != 0 ? onceUs : workUs;
             onceUs = 0;
+            const int sleeps = fake.Clock.Sleeps;
             usual(sender, lag);
+            sleepsInTicks += fake.Clock.Sleeps - sleeps;
         };
     }
     const display::FramePacer& Pacer() const { return form->DXDraw1->Pacer(); }
@@ -101,7 +105,7 @@ TEST(BlockingDisplay, OnePicturePerRefreshEachWaitingAtMostOnceWithTheKeysReadAM
         const int seconds = 3;
         rig.Tick(static_cast<int>(seconds * 1'000'000 / c.PeriodUs));
         ASSERT_EQ(rig.Pacer().Vsync().Current(), State::Blocks);
-        EXPECT_EQ(rig.fake.Clock.Sleeps, 0) << "nothing paces on top of the display";
+        EXPECT_EQ(rig.sleepsInTicks, 0) << "nothing paces on top of the display";
         const std::uint64_t margin = rig.Pacer().Margin().Us();
         EXPECT_LE(margin, c.WorkUs + display::TickMargin::AllowanceUs + display::TickMargin::NarrowStepUs);
         // From the second second on: settled.
@@ -113,11 +117,12 @@ TEST(BlockingDisplay, OnePicturePerRefreshEachWaitingAtMostOnceWithTheKeysReadAM
             missed += step > 1;
             doubled += step == 0;
             EXPECT_LT(s.ReturnedUs - s.CalledUs, c.PeriodUs) << "picture " << k << " waited twice";
-            // The tick that drew it began no more than the margin (and the
-            // clock's wait's grain) before the refresh its present waited for.
+            // The tick that drew it began no more than the margin before the
+            // refresh its present waited for (the clock sleeps the part of the
+            // way shorter than its wait's grain).
             const std::uint64_t ahead = s.ReturnedUs - c.ShowWorkUs - rig.keysReadUs[k];
             EXPECT_GE(ahead, c.WorkUs) << k;
-            EXPECT_LE(ahead, margin + 1'000) << k;
+            EXPECT_LE(ahead, margin) << k;
         }
         EXPECT_EQ(missed, 0);
         EXPECT_EQ(doubled, 0);
@@ -377,6 +382,79 @@ TEST(CallbackDisplay, AHiddenWindowShowsTenPicturesASecondAndIsOnTheGridSoonAfte
         const std::size_t shownAgain = rig.shown.size();
         rig.Tick(60);
         EXPECT_LE(PicturesUntilOnTheGrid(rig, shownAgain, c, rig.Pacer().Margin().Us()), 5u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Another window takes the focus and hides ours (a workspace switch) and
+// gives both back, again and again: after a pause of each length, with the
+// window shown again as the focus comes back or a little later, the pictures
+// are on the grid within five, and each is still drawn less than a refresh
+// before the refresh it goes to (a press just after a picture is shown a
+// refresh later, not two): what one return taught the timing must not pile
+// up over the next.
+TEST(CallbackDisplay, EveryReturnAfterTheFocusAndTheWindowWereAwaySettlesOnTheGridAgain)
+{
+    for (const Case& c : CallbackCases) {
+        SCOPED_TRACE(Named(c));
+        BlockingRig rig(c, platform::RefreshTie::MayWait, BlockingRig::Callbacks::Yes);
+        rig.Tick(120);
+        // Shown again a little after the focus came back: at the first wait
+        // or tick from then on.
+        std::uint64_t showAtUs = 0;
+        const auto showWhenDue = [&] {
+            if (showAtUs != 0 && rig.fake.Clock.nowUs >= showAtUs) {
+                rig.fake.Display.SetHidden(false);
+                showAtUs = 0;
+            }
+        };
+        rig.fake.Window.OnTimedWait = [&](int) { showWhenDue(); };
+        auto& onTimer = rig.form->DXTimer1->OnTimer;
+        onTimer = [&, usual = onTimer](TObject& sender, int lag) {
+            showWhenDue();
+            usual(sender, lag);
+        };
+        std::uint64_t lateShowUs = 0;
+        rig.app->HookMainWindow([&](const WindowMessage& message) {
+            if (message.Kind != MessageKind::ActivateApp)
+                return;
+            if (lateShowUs == 0)
+                rig.fake.Display.SetHidden(false);
+            else
+                showAtUs = rig.fake.Clock.nowUs + lateShowUs;
+        });
+        int unsettled = 0, tooEarly = 0;
+        for (int cycle = 0; cycle < 40; ++cycle) {
+            const std::uint64_t pauseMs = 200 + static_cast<std::uint64_t>(cycle * 397 % 2800);
+            lateShowUs = static_cast<std::uint64_t>(cycle % 4) * 7'000;
+            rig.Tick(7 + cycle * 13 % 31);
+            rig.fake.Window.Push(platform::EventKind::FocusLost);
+            rig.fake.Display.SetHidden(true);
+            rig.fake.Window.Push(platform::EventKind::FocusGained, pauseMs);
+            const std::uint64_t began = rig.fake.Clock.nowUs;
+            const std::size_t before = rig.shown.size();
+            rig.Tick(60);
+            std::size_t back = before;
+            while (back < rig.shown.size() && rig.shown[back].AtUs < began + pauseMs * 1000 + lateShowUs)
+                ++back;
+            ASSERT_LT(back + 5, rig.shown.size()) << "cycle " << cycle;
+            const std::uint64_t margin = rig.Pacer().Margin().Us();
+            const std::size_t until = PicturesUntilOnTheGrid(rig, back, c, margin);
+            unsettled += until > 5;
+            for (std::size_t k = back + until; k < rig.shown.size(); ++k) {
+                const Shown& s = rig.shown[k];
+                tooEarly += s.Refresh * c.PeriodUs - rig.keysReadUs[s.Ticks - 1] >= c.PeriodUs;
+            }
+            EXPECT_LE(until, 5u) << "cycle " << cycle << ", paused " << pauseMs << " ms";
+        }
+        EXPECT_EQ(unsettled, 0);
+        EXPECT_EQ(tooEarly, 0) << "pictures drawn a refresh or more before they were shown";
+        EXPECT_EQ(rig.fake.Display.CallbackTiming().LatchNs(),
+                  platform::present::CompositorTiming::FirstLatchNs);
+        EXPECT_FALSE(rig.fake.Display.CallbackTiming().FrameTimesGivenUp());
     }
 }
 

@@ -1,6 +1,7 @@
-// When ticks begin, through the whole form on the scripted platform: late
-// before each refresh, with events handled while the clock waits, and a tick
-// that overruns costing a refresh, never a second picture in one.
+// When ticks begin, through the whole form on the scripted platform's own
+// grid (a display that says nothing of its refreshes): at each refresh, with
+// events handled while the clock waits, a tick that overruns shown when it is
+// drawn, and never a second picture in one refresh.
 
 #include <cstdint>
 #include <vector>
@@ -26,17 +27,19 @@ struct ScheduleRig : FormRig {
     std::uint64_t MarginUs() const { return form->DXDraw1->Pacer().Margin().Us(); }
 };
 
-TEST(Schedule, EachTickReadsTheKeysWithinTheMarginBeforeItsRefresh)
+TEST(Schedule, EachTickReadsTheKeysAtItsRefreshAndShowsThemAtOnce)
 {
     ScheduleRig rig;
     rig.Tick(240);
     ASSERT_EQ(rig.shownAtUs.size(), 240u);
     for (std::size_t k = 120; k < 240; ++k) {
-        EXPECT_GT(rig.shownAtUs[k], rig.tickTimesUs[k]);
-        EXPECT_LE(rig.shownAtUs[k] - rig.tickTimesUs[k], display::TickMargin::InitialUs) << "tick " << k;
+        // The scripted clock moves a millisecond at each reading: the show
+        // comes a few readings after the tick began.
+        EXPECT_GE(rig.shownAtUs[k], rig.tickTimesUs[k]);
+        EXPECT_LE(rig.shownAtUs[k] - rig.tickTimesUs[k], 5000u) << "tick " << k;
         EXPECT_GE(rig.tickTimesUs[k], rig.shownAtUs[k - 1]) << "tick " << k;
-        const std::uint64_t apart = rig.shownAtUs[k] - rig.shownAtUs[k - 1];
-        EXPECT_TRUE(apart == 16666 || apart == 16667) << "tick " << k << ": " << apart;
+        const std::uint64_t apart = rig.tickTimesUs[k] - rig.tickTimesUs[k - 1];
+        EXPECT_TRUE(apart >= 16666 && apart <= 16667 + 1000) << "tick " << k << ": " << apart;
     }
     EXPECT_LT(rig.MarginUs(), display::TickMargin::InitialUs) << "quick ticks narrow the margin";
     EXPECT_GT(rig.fake.Window.TimedWaits, 0);
@@ -65,7 +68,7 @@ TEST(Schedule, AnEventThatArrivesDuringTheWaitIsHandledAtOnce)
     EXPECT_EQ(rig.ticks, 30);
 }
 
-TEST(Schedule, ATickThatOverrunsWidensTheMarginAndCostsOneRefresh)
+TEST(Schedule, ATickThatOverrunsIsShownWhenDrawnAndTheNextKeepsTheGrid)
 {
     ScheduleRig rig;
     rig.Tick(120);
@@ -81,15 +84,21 @@ TEST(Schedule, ATickThatOverrunsWidensTheMarginAndCostsOneRefresh)
         usual(sender, lag);
     };
     rig.Tick(3);
+    // The margin learns it, for a way to the screen with refreshes to meet.
     EXPECT_GE(rig.MarginUs(), 9000u);
     EXPECT_GT(rig.MarginUs(), quickMargin);
     const std::size_t n = rig.shownAtUs.size();
-    // The slow picture missed its refresh and went at the next; none shared one.
-    EXPECT_GE(rig.shownAtUs[n - 3] - rig.shownAtUs[n - 4], 2 * 16666u);
-    for (std::size_t k = n - 3; k < n; ++k)
-        EXPECT_GE(rig.shownAtUs[k] - rig.shownAtUs[k - 1], 16666u) << k;
-    // The next tick starts the wider margin ahead of its refresh.
-    EXPECT_GE(rig.shownAtUs[n - 1] - rig.tickTimesUs[n - 1], 9000u);
+    // The slow picture went when it was drawn, 9 ms on, and lost no refresh;
+    // the ticks after it begin at refreshes of their own, as before.
+    const std::uint64_t slowApart = rig.shownAtUs[n - 3] - rig.shownAtUs[n - 4];
+    EXPECT_GE(slowApart, 16666u + 9000u - 2000u);
+    EXPECT_LT(slowApart, 2 * 16666u) << "no refresh lost";
+    for (std::size_t k = n - 2; k < n; ++k) {
+        const std::uint64_t apart = rig.tickTimesUs[k] - rig.tickTimesUs[n - 4];
+        const std::uint64_t refreshes = k - (n - 4);
+        EXPECT_TRUE(apart >= refreshes * 16666 && apart <= refreshes * 16667 + 1000) << k << ": " << apart;
+        EXPECT_LE(rig.shownAtUs[k] - rig.tickTimesUs[k], 5000u) << k;
+    }
 }
 
 TEST(Schedule, AWaitThatComesBackPastTheRefreshTicksAtOnceAndWidensTheMargin)

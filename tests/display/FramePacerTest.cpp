@@ -73,10 +73,12 @@ TEST(FramePacer, NoCatchUpBurstAfterAStall)
     run.Frame(250'000); // a quarter-second stall
     run.Frame(0);
     run.Frame(0);
-    // After the stall every frame still waits for a boundary of its own.
+    // The stalled frame goes as soon as it is drawn, in the refresh begun
+    // last; every frame after it still waits for a boundary of its own.
+    EXPECT_EQ(run.shownAt[2], 266'667u);
     for (std::size_t n = 3; n < run.shownAt.size(); ++n)
         EXPECT_GE(run.shownAt[n] - run.shownAt[n - 1], 16666u) << n;
-    EXPECT_EQ(run.shownAt[2], 283'334u); // the boundary after the stall ends
+    EXPECT_EQ(run.shownAt[3], 283'334u);
 }
 
 TEST(FramePacer, NoWaitWhereNobodyPacesOrWhileShowsAreMeasured)
@@ -101,14 +103,19 @@ TEST(FramePacer, NoWaitWhereNobodyPacesOrWhileShowsAreMeasured)
 
 TEST(FramePacer, SlowFramesAreNotHeldBackFurther)
 {
-    // Work longer than one refresh: each frame waits only for the boundary
-    // after it, so the rate halves rather than drifting.
+    // Work longer than one refresh: each frame's refresh has begun by the
+    // time it is drawn, so it goes at once, and no refresh holds two.
     PacedRun run;
     run.Frame(0);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 6; ++i)
         run.Frame(20'000);
-    for (std::size_t n = 1; n < run.shownAt.size(); ++n)
-        EXPECT_EQ(run.shownAt[n], static_cast<std::uint64_t>((2 * n * 1'000'000 + 59) / 60)) << n;
+    EXPECT_EQ(run.clock.Sleeps, 0);
+    for (std::size_t n = 1; n < run.shownAt.size(); ++n) {
+        EXPECT_EQ(run.shownAt[n], 20'000 * n) << n;
+        EXPECT_GT(display::LatestRefreshBoundary(0, run.shownAt[n], 60),
+                  display::LatestRefreshBoundary(0, run.shownAt[n - 1], 60))
+            << n;
+    }
 }
 
 TEST(FramePacer, AStoppedClockCannotHangTheWait)
@@ -199,7 +206,7 @@ struct ScheduledRun {
     }
 };
 
-TEST(TickSchedule, EachTickBeginsWithinTheMarginBeforeTheRefreshItIsShownAt)
+TEST(TickSchedule, OnItsOwnGridEachTickBeginsAtItsRefreshAndIsShownWhenDrawn)
 {
     ScheduledRun run;
     EXPECT_EQ(run.pacer.NextTickDueUs(Facts()), 0u) << "no refresh known yet: at once";
@@ -207,24 +214,34 @@ TEST(TickSchedule, EachTickBeginsWithinTheMarginBeforeTheRefreshItIsShownAt)
     for (int i = 0; i < 300; ++i)
         run.Frame(700);
     for (std::size_t i = 1; i < run.tickAt.size(); ++i) {
-        const std::uint64_t boundary = run.shownAt[i];
-        EXPECT_EQ(boundary, display::NextRefreshBoundary(300, run.shownAt[i - 1], 60)) << i;
-        EXPECT_LE(boundary - run.tickAt[i], display::TickMargin::InitialUs) << i;
+        // No refresh of the screen's is known: the keys are read when the
+        // grid's refresh begins and shown as soon as the picture is drawn.
+        EXPECT_EQ(run.tickAt[i],
+                  display::NextRefreshBoundary(300, std::max<std::uint64_t>(run.tickAt[i - 1], 300), 60))
+            << i;
+        EXPECT_EQ(run.shownAt[i] - run.tickAt[i], 700u) << i;
     }
-    // Quick ticks have taken the margin down to what they cost and the allowance.
+    EXPECT_EQ(run.clock.Sleeps, 0) << "a tick on time never sleeps in its show";
+    // The margin is learned all the same, for a way to the screen that has
+    // refreshes to meet.
     EXPECT_EQ(run.pacer.Margin().Us(), 700 + display::TickMargin::AllowanceUs);
-    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 700 + display::TickMargin::AllowanceUs);
 
-    // A tick that overruns its margin is shown a refresh later, never two in
-    // one refresh, and the next tick starts earlier.
-    const std::uint64_t before = run.shownAt.back();
-    run.Frame(5000);
-    const std::uint64_t missed = display::NextRefreshBoundary(300, before, 60);
-    EXPECT_EQ(run.shownAt.back(), display::NextRefreshBoundary(300, missed, 60))
-        << "the refresh it missed is skipped";
-    EXPECT_EQ(run.pacer.Margin().Us(), 5000 + display::TickMargin::AllowanceUs);
+    // A tick that takes longer than a refresh is shown when it is drawn; the
+    // next is due at the refresh after the one it was shown in.
+    run.Frame(20'000);
+    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 20'000u);
+    EXPECT_EQ(run.pacer.Margin().Us(), display::TickMargin::MaxUs) << "wider at once, within bounds";
+    const std::uint64_t shown = run.shownAt.back();
     run.Frame(700);
-    EXPECT_EQ(run.shownAt.back() - run.tickAt.back(), 5000 + display::TickMargin::AllowanceUs);
+    EXPECT_EQ(run.tickAt.back(), display::NextRefreshBoundary(300, shown, 60));
+    // A tick that wakes before its refresh sleeps until then in its show.
+    const std::uint64_t due = run.pacer.NextTickDueUs(Facts());
+    run.clock.nowUs = due - 400;
+    run.pacer.TickBegins();
+    run.clock.nowUs += 100;
+    run.pacer.Wait(Facts());
+    EXPECT_EQ(run.clock.nowUs, due);
+    run.pacer.Shown();
 }
 
 TEST(TickSchedule, AWakeUpThatComesLateCountsInTheMargin)
@@ -235,7 +252,7 @@ TEST(TickSchedule, AWakeUpThatComesLateCountsInTheMargin)
         run.Frame(300);
     ASSERT_EQ(run.pacer.Margin().Us(), display::TickMargin::MinUs + 300);
     // Quick work, but the clock's wait came back 2 ms after the tick was due:
-    // the picture missed its refresh, and the margin grows by the lateness.
+    // the picture comes that much later, and the margin grows by the lateness.
     const std::uint64_t before = run.shownAt.back();
     run.Frame(300, platform::RefreshTie::Free, 0, 2000);
     EXPECT_GT(run.shownAt.back() - before, 16667u);
@@ -285,7 +302,7 @@ TEST(TickSchedule, AClockThatStandsStillGivesTheSameAnswer)
     const std::uint64_t due = run.pacer.NextTickDueUs(Facts());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(run.pacer.NextTickDueUs(Facts()), due);
-    EXPECT_EQ(due, 16667u - run.pacer.Margin().Us());
+    EXPECT_EQ(due, 16667u) << "on its own grid, when the refresh begins";
     // Forgotten with the screen: at once again.
     run.pacer.Reset();
     EXPECT_EQ(run.pacer.NextTickDueUs(Facts()), 0u);

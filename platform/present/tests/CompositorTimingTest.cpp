@@ -321,6 +321,43 @@ TEST(CompositorTiming, ALateCallbackMovesTheLatchEarlierAndManyOnTimeMoveItBack)
     EXPECT_EQ(c.timing.LatchNs(), wide - CompositorTiming::LatchStepNs);
 }
 
+// A picture shown many refreshes after it was expected waited for the
+// window to be shown again (or for a stalled machine), within the time a
+// callback is still fresh: that is no lateness of the compositor's, and
+// the latch stays, however often it happens; one a refresh late still
+// counts. The same for presentation times.
+TEST(CompositorTiming, APictureShownManyRefreshesLateMovesNoLatch)
+{
+    struct Case {
+        std::uint64_t LateRefreshes;
+        std::uint64_t LatchAfter;
+    };
+    const std::uint64_t period = CallbackCompositor::Period;
+    for (const Case k :
+         {Case{1, CompositorTiming::FirstLatchNs + CompositorTiming::LatchStepNs},
+          Case{platform::present::MaxFramesInAGap,
+               CompositorTiming::FirstLatchNs + CompositorTiming::LatchStepNs},
+          Case{platform::present::MaxFramesInAGap + 1, CompositorTiming::FirstLatchNs},
+          Case{12, CompositorTiming::FirstLatchNs}, Case{28, CompositorTiming::FirstLatchNs}}) {
+        SCOPED_TRACE(k.LateRefreshes);
+        CallbackCompositor c;
+        c.Frames(20);
+        ASSERT_TRUE(c.timing.FrameTimed(c.nowNs));
+        const std::uint64_t expected = c.NextFrame(c.nowNs);
+        const std::uint64_t frame = expected + k.LateRefreshes * period;
+        c.nowNs = frame + 100'000;
+        c.timing.FrameDone(expected - 5'000'000, expected, static_cast<std::uint32_t>(frame / 1'000'000),
+                           c.nowNs);
+        EXPECT_EQ(c.timing.LatchNs(), k.LatchAfter) << "frame callbacks";
+
+        CompositorTiming shown;
+        shown.OffersPresentation(true);
+        shown.Presented(0, 100 * period, period);
+        shown.Presented(101 * period, (101 + k.LateRefreshes) * period, period);
+        EXPECT_EQ(shown.LatchNs(), k.LatchAfter) << "presentation times";
+    }
+}
+
 TEST(CompositorTiming, PresentationTimesTakeOverAndThreeDroppedInARowEndThem)
 {
     CompositorTiming timing;
