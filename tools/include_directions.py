@@ -35,6 +35,7 @@ ALLOWED = {
     "platform/sdl/linux": ["platform", "platform/present", "platform/sdl", "assets"],
     "platform/sdl/windows": ["platform", "platform/present", "platform/sdl", "assets"],
     "platform/sdl/web": ["platform", "platform/present", "platform/sdl", "assets"],
+    "platform/web": ["platform", "platform/present"],
     "platform/sdl/desktop": ["platform", "platform/present", "platform/sdl", "assets"],
     "render": ["base", "platform"],
     "input": ["base", "platform"],

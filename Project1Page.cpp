@@ -1,0 +1,87 @@
+// The program's entry in a browser: the page's own platform, then the
+// program's course, whose loop runs one pass at a time in the page's turns
+// (platform/web/PageLoop.h). main returns once the first passes have run;
+// the program lives on in the page until its loop ends.
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "Unit1.h"
+#ifdef PROJECT1_WEB_TEXT
+#include "platform/sdl/SdlText.h"
+#endif
+#include "platform/web/PageLoop.h"
+#include "platform/web/WebPlatform.h"
+
+namespace {
+
+#ifdef PROJECT1_WEB_TEXT
+using StatusLineText = platform::sdl::SdlText;
+#else
+// Without the web libraries the status line is not drawn.
+class StatusLineText : public platform::IText {
+public:
+    bool Render(const std::string&, int, platform::TextMask&) override { return false; }
+};
+#endif
+
+// The page has no program file: the name it gives the program.
+constexpr const char* ProgramName = "Project1";
+
+// Everything the run holds, for as long as the loop runs.
+struct PageRun {
+    platform::web::WebPlatform page;
+    // FIXME: the status line's text still comes from SDL2_ttf and FreeType
+    // until the build-time glyph atlas replaces them.
+    StatusLineText text;
+    platform::Platform bundle = page.Bundle(text);
+    ProgramCourse course{bundle, ProgramName};
+};
+
+std::unique_ptr<PageRun> run;
+
+// A failure that ends the course: standard error (the console) has it, and
+// the page's box says it, since nobody reads a page's console.
+void Fail(const std::exception& failure)
+{
+    TApplication& application = run->course.Application();
+    std::cerr << FailureLine(application.Title, failure.what(), CauseOf(failure)) << std::endl;
+    application.Platform().MessageBox.ShowError(ExceptionDisplayText(failure.what()), application.Title);
+    run->course.DestroyMainForm();
+}
+
+// One pass of the loop, as TApplication::Run makes them; false once it has ended.
+bool Pass()
+{
+    TApplication& application = run->course.Application();
+    try {
+        if (!application.Terminated())
+            application.HandleMessage();
+        if (!application.Terminated())
+            return true;
+        run->course.DestroyMainForm();
+    } catch (const std::exception& failure) {
+        Fail(failure);
+    }
+    run.reset();
+    return false;
+}
+
+} // namespace
+
+int main()
+{
+    run = std::make_unique<PageRun>();
+    try {
+        run->course.CreateMainForm();
+        // As the loop's run begins.
+        if (TForm* form = run->course.Application().MainForm())
+            form->Show();
+    } catch (const std::exception& failure) {
+        Fail(failure);
+        return 1;
+    }
+    platform::web::Run(Pass);
+    return 0;
+}
