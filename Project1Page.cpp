@@ -8,23 +8,11 @@
 #include <memory>
 
 #include "Unit1.h"
-#ifdef PROJECT1_WEB_TEXT
-#include "platform/sdl/SdlText.h"
-#endif
+#include "platform/atlas/AtlasText.h"
 #include "platform/web/PageLoop.h"
 #include "platform/web/WebPlatform.h"
 
 namespace {
-
-#ifdef PROJECT1_WEB_TEXT
-using StatusLineText = platform::sdl::SdlText;
-#else
-// Without the web libraries the status line is not drawn.
-class StatusLineText : public platform::IText {
-public:
-    bool Render(const std::string&, int, platform::TextMask&) override { return false; }
-};
-#endif
 
 // The page has no program file: the name it gives the program.
 constexpr const char* ProgramName = "Project1";
@@ -32,9 +20,8 @@ constexpr const char* ProgramName = "Project1";
 // Everything the run holds, for as long as the loop runs.
 struct PageRun {
     platform::web::WebPlatform page;
-    // FIXME: the status line's text still comes from SDL2_ttf and FreeType
-    // until the build-time glyph atlas replaces them.
-    StatusLineText text;
+    // The status line from the glyphs the build rendered.
+    platform::atlas::AtlasText text{platform::atlas::CompiledAtlas()};
     platform::Platform bundle = page.Bundle(text);
     ProgramCourse course{bundle, ProgramName};
 };

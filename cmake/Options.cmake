@@ -14,32 +14,8 @@ endif()
 
 add_library(project1_sdl2 INTERFACE)
 if(EMSCRIPTEN)
-  # The page speaks to the browser itself (platform/web) and links no SDL.
-  # FIXME: but for the status line's text, which still comes from SDL2_ttf
-  # and FreeType until the build-time glyph atlas takes their place: the
-  # web libraries tools/bootstrap.sh builds from Debian's sources
-  # (PROJECT1_WEB_PREFIX); never Emscripten's own ports, which download.
-  # Without them the page draws no status line. Emscripten's sysroot holds a
-  # stand-in package for SDL2 that maps to such a port, so the packages are
-  # named by folder, and their headers are ordinary include folders: emcc
-  # puts the sysroot's SDL 1 headers on every compile as system headers,
-  # and ours must come first.
-  set(PROJECT1_WEB_PREFIX "" CACHE PATH "Where the web libraries are installed")
-  include(${CMAKE_CURRENT_LIST_DIR}/Libraries.cmake)
-  project1_built_libraries(PROJECT1_WEB_PREFIX web)
-  set(PROJECT1_WEB_TEXT OFF)
-  if(PROJECT1_WEB_PREFIX)
-    list(PREPEND CMAKE_FIND_ROOT_PATH ${PROJECT1_WEB_PREFIX})
-    set(SDL2_DIR ${PROJECT1_WEB_PREFIX}/lib/cmake/SDL2)
-    set(SDL2_ttf_DIR ${PROJECT1_WEB_PREFIX}/lib/cmake/SDL2_ttf)
-    set(CMAKE_NO_SYSTEM_FROM_IMPORTED ON)
-    find_package(SDL2 2.26 CONFIG REQUIRED)
-    find_package(SDL2_ttf CONFIG REQUIRED)
-    target_link_libraries(project1_sdl2 INTERFACE SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static)
-    set(PROJECT1_WEB_TEXT ON)
-  endif()
-  add_feature_info(web-status-line PROJECT1_WEB_TEXT
-                   "the page's status line, drawn by SDL2_ttf; needs the web libraries (tools/bootstrap.sh web)")
+  # The page speaks to the browser itself (platform/web) and links no SDL:
+  # project1_sdl2 stays empty there.
   # Programs of the build run under Node (CMAKE_CROSSCOMPILING_EMULATOR, from
   # Emscripten's toolchain file): the tests and the picture converter. Node 18
   # and later would fetch the .wasm by URL, which fails on a file path.

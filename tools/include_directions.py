@@ -36,7 +36,6 @@ ALLOWED = {
     # know the shared binding; its shared files know no target's.
     "platform/sdl/linux": ["platform", "platform/present", "platform/sdl", "assets"],
     "platform/sdl/windows": ["platform", "platform/present", "platform/sdl", "assets"],
-    "platform/sdl/web": ["platform", "platform/present", "platform/sdl", "assets"],
     "platform/web": ["platform", "platform/present"],
     "platform/sdl/desktop": ["platform", "platform/present", "platform/sdl", "assets"],
     "render": ["base", "platform"],

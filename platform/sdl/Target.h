@@ -6,7 +6,6 @@
 //
 //   Linux (X11, Wayland)    linux/Target.cpp    and desktop/Desktop.cpp
 //   Windows                 windows/Target.cpp  and desktop/Desktop.cpp
-//   a browser (Emscripten)  web/Target.cpp
 //
 // desktop/Desktop.cpp holds what the two desktops do alike (a window of the
 // window system, SDL's own waits and box); the target's own file holds the

@@ -253,8 +253,8 @@ bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
     }
     if (rects_.empty())
         return true;
-    if (!project1_put_picture(reinterpret_cast<const std::uint8_t*>(canvas_.data()), canvasWidth_, canvasHeight_,
-                              rects_.data(), static_cast<int>(rects_.size() / 4))) {
+    if (!project1_put_picture(reinterpret_cast<const std::uint8_t*>(canvas_.data()), canvasWidth_,
+                              canvasHeight_, rects_.data(), static_cast<int>(rects_.size() / 4))) {
         RepaintWhole();
         return Fail("the picture cannot be put onto the canvas");
     }
