@@ -4,7 +4,6 @@
 // the program lives on in the page until its loop ends.
 
 #include <exception>
-#include <iostream>
 #include <memory>
 
 #include "Unit1.h"
@@ -33,7 +32,7 @@ std::unique_ptr<PageRun> run;
 void Fail(const std::exception& failure)
 {
     TApplication& application = run->course.Application();
-    std::cerr << FailureLine(application.Title, failure.what(), CauseOf(failure)) << std::endl;
+    WriteErrorLine(FailureLine(application.Title, failure.what(), CauseOf(failure)));
     application.Platform().MessageBox.ShowError(ExceptionDisplayText(failure.what()), application.Title);
     run->course.DestroyMainForm();
 }

@@ -21,6 +21,11 @@ var project1Page = (() => {
     const Kind = {Shown: 0, FocusGained: 1, FocusLost: 2, KeyDown: 5, KeyUp: 6, Repaint: 7};
     // project1_wait's kinds.
     const Wait = {None: -1, Event: 0, EventOrFrame: 1, EventOrTime: 2};
+    // A hidden page gets no animation frames: while it still counts as
+    // active (opened in a background tab, never yet deactivated) its ticks
+    // come from a timer, as a hidden window's do on the desktop, at most 10
+    // a second.
+    const HiddenFrameMs = 100;
     const F4 = 0x73;
 
     // KeyboardEvent.code (the key's place, whatever the layout and Num Lock
@@ -313,7 +318,12 @@ var project1Page = (() => {
             waiting = kind;
             // One frame is asked for at a time: a wait that an event ended
             // leaves it asked for, and the next wait gets that same frame.
-            if (kind === Wait.EventOrFrame && !framePending && !document.hidden) {
+            if (kind === Wait.EventOrFrame && document.hidden) {
+                timer = setTimeout(() => {
+                    framesBegun = (framesBegun + 1) >>> 0;
+                    wake();
+                }, HiddenFrameMs);
+            } else if (kind === Wait.EventOrFrame && !framePending) {
                 framePending = true;
                 requestAnimationFrame(onFrame);
             }
