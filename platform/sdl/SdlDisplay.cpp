@@ -92,9 +92,7 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
         return Fail(name + ": only 16-bit modes are offered");
     if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
         return Fail(name + ": no such size");
-    // Where full screen is the person's to ask for, there is nothing to change here.
-    if (target::WhoAsksForFullScreen() == target::FullScreenRequest::ByProgram &&
-        !CoverScreen(window, Ask::First))
+    if (!CoverScreen(window, Ask::First))
         return Fail(SdlFailure(name + ": the window cannot cover the screen"));
     mode_ = mode;
     return true;
@@ -342,8 +340,7 @@ void SdlDisplay::Close()
 {
     DestroyScreen();
     if (mode_) {
-        if (SDL_Window* window = Window();
-            window && target::WhoAsksForFullScreen() == target::FullScreenRequest::ByProgram)
+        if (SDL_Window* window = Window())
             SDL_SetWindowFullscreen(window, 0);
         mode_.reset();
     }

@@ -14,7 +14,7 @@ using present::SharpScaler;
 namespace {
 
 // How a surface's pixels are written: straight in 32 bits (red and blue
-// swapped afterwards for the BGR orders, a browser canvas's RGBA bytes) or
+// swapped afterwards for the BGR orders) or
 // 16 bits, or through SDL_ConvertPixels.
 enum class PixelWrite { Xrgb8888, Xbgr8888, Rgb565, ThroughSdl };
 
