@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlDisplay.h"
 
+#include "platform/present/LogicalScreen.h"
+
 #include "platform/sdl/CpuPresenter.h"
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlFailure.h"
@@ -284,15 +286,7 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
     if (!logicalCurrent_)
         std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
     logicalCurrent_ = true;
-    const PixelRect on = ClipTo({x, y, width, height}, screenWidth_, screenHeight_);
-    if (!on.Empty()) {
-        const std::uint16_t* from =
-            pixels + static_cast<std::size_t>(on.Y - y) * pitch + static_cast<std::size_t>(on.X - x);
-        for (int row = on.Y; row < on.Bottom(); ++row)
-            std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + on.X],
-                        from + static_cast<std::size_t>(row - on.Y) * pitch,
-                        static_cast<std::size_t>(on.Width) * 2);
-    }
+    present::LayOver(logical_, screenWidth_, screenHeight_, pixels, pitch, width, height, x, y);
     return Present(logical_.data(), screenWidth_);
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/VirtualKeys.h"
+#include "platform/present/LogicalScreen.h"
 #include "platform/web/Page.h"
 #include "platform/web/PageLoop.h"
 
@@ -33,21 +34,6 @@ constexpr DisplayMode UsualModes[] = {
     {1600, 900, 16}, {1600, 1200, 16}, {1680, 1050, 16}, {1920, 1080, 16}, {1920, 1200, 16},
 };
 constexpr int MaxSide = 16384;
-
-// The largest rectangle of the screen's aspect inside the output, centred.
-PixelRect Centred(int screenWidth, int screenHeight, int outputWidth, int outputHeight)
-{
-    const long long sw = screenWidth, sh = screenHeight, ow = outputWidth, oh = outputHeight;
-    long long dw = ow, dh = ow * sh / sw;
-    if (dh > oh) {
-        dh = oh;
-        dw = oh * sw / sh;
-    }
-    dw = std::max<long long>(dw, 1);
-    dh = std::max<long long>(dh, 1);
-    return {static_cast<int>((ow - dw) / 2), static_cast<int>((oh - dh) / 2), static_cast<int>(dw),
-            static_cast<int>(dh)};
-}
 
 } // namespace
 
@@ -207,7 +193,7 @@ void WebDisplay::Place(int canvasWidth, int canvasHeight)
     canvasWidth_ = canvasWidth;
     canvasHeight_ = canvasHeight;
     canvas_.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0);
-    dest_ = Centred(screenWidth_, screenHeight_, canvasWidth, canvasHeight);
+    dest_ = present::FitCentred(screenWidth_, screenHeight_, canvasWidth, canvasHeight);
     scaler_ = std::make_unique<present::SharpScaler>(screenWidth_, screenHeight_, dest_.Width, dest_.Height);
     RepaintWhole();
 }
@@ -228,14 +214,7 @@ bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
     const auto write = [&](const PixelRect& out) {
         scaler_->ScaleRect(pixels, pitch, out, origin, canvasWidth_);
         // XRGB8888 as scaled; the canvas's bytes are RGBA.
-        const PixelRect r = ClipTo(out, dest_.Width, dest_.Height);
-        for (int y = r.Y; y < r.Bottom(); ++y) {
-            std::uint32_t* line = origin + static_cast<std::size_t>(y) * canvasWidth_ + r.X;
-            for (int x = 0; x < r.Width; ++x) {
-                const std::uint32_t p = line[x];
-                line[x] = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-            }
-        }
+        present::SwapRedAndBlue(origin, canvasWidth_, ClipTo(out, dest_.Width, dest_.Height));
     };
     if (whole_) {
         // The bars black (opaque), then the whole picture.
@@ -279,15 +258,7 @@ bool WebDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
     if (!logicalCurrent_)
         std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
     logicalCurrent_ = true;
-    const PixelRect on = ClipTo({x, y, width, height}, screenWidth_, screenHeight_);
-    if (!on.Empty()) {
-        const std::uint16_t* from =
-            pixels + static_cast<std::size_t>(on.Y - y) * pitch + static_cast<std::size_t>(on.X - x);
-        for (int row = on.Y; row < on.Bottom(); ++row)
-            std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + on.X],
-                        from + static_cast<std::size_t>(row - on.Y) * pitch,
-                        static_cast<std::size_t>(on.Width) * 2);
-    }
+    present::LayOver(logical_, screenWidth_, screenHeight_, pixels, pitch, width, height, x, y);
     return Present(logical_.data(), screenWidth_);
 }
 

@@ -13,7 +13,6 @@
 /* global Module, HEAP32, HEAPU8, UTF8ToString, _project1_resume */
 /* exported project1Page */
 
-// eslint-disable-next-line no-unused-vars
 var project1Page = (() => {
     'use strict';
 
@@ -32,15 +31,53 @@ var project1Page = (() => {
     // say) to its Windows virtual-key code; Enter on the keypad is Enter.
     const VirtualKeys = (() => {
         const table = {
-            Enter: 0x0d, Escape: 0x1b, Backspace: 0x08, Tab: 0x09, Space: 0x20, CapsLock: 0x14,
-            Minus: 0xbd, Equal: 0xbb, BracketLeft: 0xdb, BracketRight: 0xdd, Backslash: 0xdc,
-            Semicolon: 0xba, Quote: 0xde, Backquote: 0xc0, Comma: 0xbc, Period: 0xbe, Slash: 0xbf,
-            IntlBackslash: 0xe2, PrintScreen: 0x2c, ScrollLock: 0x91, Pause: 0x13, Insert: 0x2d,
-            Home: 0x24, PageUp: 0x21, Delete: 0x2e, End: 0x23, PageDown: 0x22, ArrowLeft: 0x25,
-            ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28, NumLock: 0x90, NumpadDivide: 0x6f,
-            NumpadMultiply: 0x6a, NumpadSubtract: 0x6d, NumpadAdd: 0x6b, NumpadEnter: 0x0d,
-            NumpadDecimal: 0x6e, ContextMenu: 0x5d, ControlLeft: 0xa2, ShiftLeft: 0xa0, AltLeft: 0xa4,
-            MetaLeft: 0x5b, ControlRight: 0xa3, ShiftRight: 0xa1, AltRight: 0xa5, MetaRight: 0x5c,
+            Enter: 0x0d,
+            Escape: 0x1b,
+            Backspace: 0x08,
+            Tab: 0x09,
+            Space: 0x20,
+            CapsLock: 0x14,
+            Minus: 0xbd,
+            Equal: 0xbb,
+            BracketLeft: 0xdb,
+            BracketRight: 0xdd,
+            Backslash: 0xdc,
+            Semicolon: 0xba,
+            Quote: 0xde,
+            Backquote: 0xc0,
+            Comma: 0xbc,
+            Period: 0xbe,
+            Slash: 0xbf,
+            IntlBackslash: 0xe2,
+            PrintScreen: 0x2c,
+            ScrollLock: 0x91,
+            Pause: 0x13,
+            Insert: 0x2d,
+            Home: 0x24,
+            PageUp: 0x21,
+            Delete: 0x2e,
+            End: 0x23,
+            PageDown: 0x22,
+            ArrowLeft: 0x25,
+            ArrowUp: 0x26,
+            ArrowRight: 0x27,
+            ArrowDown: 0x28,
+            NumLock: 0x90,
+            NumpadDivide: 0x6f,
+            NumpadMultiply: 0x6a,
+            NumpadSubtract: 0x6d,
+            NumpadAdd: 0x6b,
+            NumpadEnter: 0x0d,
+            NumpadDecimal: 0x6e,
+            ContextMenu: 0x5d,
+            ControlLeft: 0xa2,
+            ShiftLeft: 0xa0,
+            AltLeft: 0xa4,
+            MetaLeft: 0x5b,
+            ControlRight: 0xa3,
+            ShiftRight: 0xa1,
+            AltRight: 0xa5,
+            MetaRight: 0x5c,
         };
         for (let i = 0; i < 26; ++i) table['Key' + String.fromCharCode(65 + i)] = 0x41 + i;
         for (let i = 0; i < 10; ++i) {
