@@ -206,7 +206,8 @@ try {
     await noCanvas.close();
     // The canvas refused to the program alone: its failure box, in the page.
     const box = `(() => { const b = document.querySelector('dialog.project1-box[open]');
-        return b ? {caption: b.querySelector('h1').textContent, text: b.querySelector('p').textContent} : null; })()`;
+        return b ? {caption: b.querySelector('h1').textContent, text: b.querySelector('p').textContent,
+                    stop: b.querySelector('svg[aria-label=Stop]') !== null} : null; })()`;
     const refused = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: `(() => {
         const own = HTMLCanvasElement.prototype.getContext;
         let calls = 0;
@@ -214,8 +215,8 @@ try {
     })();`});
     await refused.until(box, 20000);
     const shownBox = await refused.evaluate(box);
-    check('a failure shows the program\'s box in the page', shownBox !== null && shownBox.caption === 'Project1' &&
-          /\.$/.test(shownBox.text), JSON.stringify(shownBox));
+    check('a failure shows the program\'s box in the page, with the stop icon', shownBox !== null &&
+          shownBox.caption === 'Project1' && /\.$/.test(shownBox.text) && shownBox.stop, JSON.stringify(shownBox));
     await refused.evaluate(`document.querySelector('dialog.project1-box button').click(), true`);
     check('its OK closes it', await refused.until(`!document.querySelector('dialog.project1-box[open]')`, 5000));
     await refused.close();
