@@ -1,7 +1,5 @@
 #include "Unit1.h"
 
-#include <iostream>
-
 #include "Unit1Stored.h"
 #include "base/Exception.h"
 
@@ -210,7 +208,7 @@ int RunProgram(platform::Platform& platform, std::string_view programPath)
         return 0;
     } catch (const std::exception& failure) {
         course.DestroyMainForm();
-        std::cerr << FailureLine(course.Application().Title, failure.what(), CauseOf(failure)) << std::endl;
+        WriteErrorLine(FailureLine(course.Application().Title, failure.what(), CauseOf(failure)));
         return 1;
     }
 }

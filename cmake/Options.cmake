@@ -14,33 +14,18 @@ endif()
 
 add_library(project1_sdl2 INTERFACE)
 if(EMSCRIPTEN)
-  # The web libraries tools/bootstrap.sh builds from Debian's sources
-  # (PROJECT1_WEB_PREFIX); never Emscripten's own ports, which download. Its
-  # sysroot holds a stand-in package for SDL2 that maps to such a port, so
-  # the packages are named by folder, and their headers are ordinary include
-  # folders: emcc puts the sysroot's SDL 1 headers on every compile as system
-  # headers, and ours must come first.
-  set(PROJECT1_WEB_PREFIX "" CACHE PATH "Where the web libraries are installed")
-  include(${CMAKE_CURRENT_LIST_DIR}/Libraries.cmake)
-  project1_built_libraries(PROJECT1_WEB_PREFIX web)
-  if(NOT PROJECT1_WEB_PREFIX)
-    message(FATAL_ERROR "Set PROJECT1_WEB_PREFIX to the web libraries (tools/bootstrap.sh web builds them)")
-  endif()
-  list(PREPEND CMAKE_FIND_ROOT_PATH ${PROJECT1_WEB_PREFIX})
-  set(SDL2_DIR ${PROJECT1_WEB_PREFIX}/lib/cmake/SDL2)
-  set(SDL2_ttf_DIR ${PROJECT1_WEB_PREFIX}/lib/cmake/SDL2_ttf)
-  set(CMAKE_NO_SYSTEM_FROM_IMPORTED ON)
-  find_package(SDL2 2.26 CONFIG REQUIRED)
-  find_package(SDL2_ttf CONFIG REQUIRED)
-  target_link_libraries(project1_sdl2 INTERFACE SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static)
+  # The page speaks to the browser itself (platform/web) and links no SDL:
+  # project1_sdl2 stays empty there.
   # Programs of the build run under Node (CMAKE_CROSSCOMPILING_EMULATOR, from
   # Emscripten's toolchain file): the tests and the picture converter. Node 18
   # and later would fetch the .wasm by URL, which fails on a file path.
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR} --no-experimental-fetch)
-  # The program throws and catches its failures; WebAssembly's SIMD for the
-  # scaler's lanes; no path of the build machine in what is handed out.
-  add_compile_options(-fexceptions -msimd128 -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
-  add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+  # The program throws and catches its failures, in WebAssembly's own
+  # exceptions (no JavaScript call around every call that may throw);
+  # WebAssembly's SIMD for the scaler's lanes; no path of the build machine
+  # in what is handed out.
+  add_compile_options(-fwasm-exceptions -msimd128 -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
   # The page is optimised for size in the link's own optimisation of the
   # whole .wasm (after the build type's -O3, so it wins there). The compile
   # stays at -O3: compiled for size, the start (the pictures unpacked and

@@ -1,10 +1,10 @@
 #include "display/DXDraw.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "base/Exception.h"
 
@@ -144,10 +144,10 @@ void TDXDraw::SetFullScreenMode()
     mode_ = display::ChooseDisplayMode(request, device_.Modes(),
                                        [this](const platform::DisplayMode& m) { return device_.SetMode(m); });
     if (!mode_) {
-        char message[96];
-        std::snprintf(message, sizeof message, "Display mode cannot be changed (%dx%d %dbit)", Display.Width,
-                      Display.Height, Display.BitCount());
-        throw EDXDrawError(message, device_.LastFailure());
+        throw EDXDrawError("Display mode cannot be changed (" + std::to_string(Display.Width) + "x" +
+                               std::to_string(Display.Height) + " " + std::to_string(Display.BitCount()) +
+                               "bit)",
+                           device_.LastFailure());
     }
     Display.Width = mode_->Width;
     Display.Height = mode_->Height;

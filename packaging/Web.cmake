@@ -8,7 +8,7 @@
 
 set(PROJECT1_WEB_PAGE ${CMAKE_BINARY_DIR}/Project1-${PROJECT_VERSION}-web)
 set(PROJECT1_WEB_ARCHIVE ${CMAKE_BINARY_DIR}/Project1-${PROJECT_VERSION}-web.zip)
-set(web_sources ${PROJECT_SOURCE_DIR}/platform/sdl/web)
+set(web_sources ${PROJECT_SOURCE_DIR}/platform/web)
 set(PROJECT1_WEB_SERVICE_WORKER ${web_sources}/service-worker.js)
 set(PROJECT1_WEB_SERVICE_WORKER_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/WebServiceWorker.cmake)
 set(page_sources ${web_sources}/index.html ${web_sources}/manifest.webmanifest ${PROJECT1_WEB_SERVICE_WORKER}

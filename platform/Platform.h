@@ -1,8 +1,9 @@
 #pragma once
 // The platform seam: everything the program needs from the machine, as small
 // interfaces of our own. Nothing outside platform/ includes SDL; the shell, the
-// input component and the canvas talk only to these. Two backends implement
-// them: platform/sdl (the real one) and platform/fake (scripted, for tests).
+// input component and the canvas talk only to these. Three backends implement
+// them: platform/sdl (the desktops'), platform/web (a browser's) and
+// platform/fake (scripted, for tests).
 //
 // All calls come from the one thread that runs the message loop.
 //

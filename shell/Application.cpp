@@ -1,7 +1,7 @@
 #include "shell/Application.h"
 
 #include <cctype>
-#include <iostream>
+#include <cstdio>
 
 #include "base/Exception.h"
 #include "shell/Form.h"
@@ -32,6 +32,13 @@ std::string FailureLine(std::string_view title, std::string_view text, std::stri
     if (!cause.empty())
         line += " (cause: " + std::string(cause) + ")";
     return line;
+}
+
+void WriteErrorLine(std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 std::string CauseOf(const std::exception& failure)
@@ -189,12 +196,12 @@ void TApplication::ShowException(const std::exception& failure)
     // standard error, before the box, so it can be read while the box is up.
     const std::string cause = CauseOf(failure);
     if (!cause.empty())
-        std::cerr << FailureLine(Title, text, cause) << std::endl;
+        WriteErrorLine(FailureLine(Title, text, cause));
     if (!platform_.MessageBox.ShowError(text, Title)) {
         if (cause.empty())
-            std::cerr << FailureLine(Title, text, {}) << std::endl;
-        std::cerr << FailureLine(Title, "no message box could be shown", platform_.MessageBox.LastFailure())
-                  << std::endl;
+            WriteErrorLine(FailureLine(Title, text, {}));
+        WriteErrorLine(
+            FailureLine(Title, "no message box could be shown", platform_.MessageBox.LastFailure()));
     }
     // The box covered the main window: it is drawn again, which also restores
     // a screen whose loss made the failure.
@@ -202,7 +209,7 @@ void TApplication::ShowException(const std::exception& failure)
         try {
             mainForm_->Dispatch({MessageKind::Paint});
         } catch (const std::exception& again) {
-            std::cerr << FailureLine(Title, ExceptionDisplayText(again.what()), CauseOf(again)) << std::endl;
+            WriteErrorLine(FailureLine(Title, ExceptionDisplayText(again.what()), CauseOf(again)));
         }
     }
 }

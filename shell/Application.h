@@ -28,6 +28,9 @@ std::string ExceptionDisplayText(std::string_view message);
 // The line standard error gets for a failure: "<title>: <text>", and
 // " (cause: <cause>)" after it when the machine said why.
 std::string FailureLine(std::string_view title, std::string_view text, std::string_view cause);
+// Writes the line and a line break to standard error at once (C's unbuffered
+// stderr: no stream library for a few lines of failure).
+void WriteErrorLine(std::string_view line);
 // A failure's cause, when it is one of the program's own that carries one.
 std::string CauseOf(const std::exception& failure);
 

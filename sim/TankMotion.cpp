@@ -6,9 +6,12 @@ namespace sim {
 
 Step StepFor(std::int32_t angle, std::int32_t speed)
 {
-    // The multiplication comes first, then the division; long double keeps the
-    // extended precision the constants were tuned with.
-    const long double r = (static_cast<long double>(angle) * 1.41L) / 57.32L;
+    // The multiplication comes first, then the division. Worked in double: for
+    // every heading and speed the tank can hold (and far beyond), the steps
+    // are those of extended precision, in which the constants were tuned
+    // (TankMotionTest checks both side by side), and no long double
+    // arithmetic is linked where long double is emulated in software.
+    const double r = (static_cast<double>(angle) * 1.41) / 57.32;
     return {static_cast<std::int32_t>(std::sin(r) * speed), static_cast<std::int32_t>(std::cos(r) * speed)};
 }
 

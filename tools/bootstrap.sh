@@ -12,18 +12,18 @@
 #   tools/bootstrap.sh windows  install what is missing, cross-build the Windows
 #                               libraries (once), Windows release build,
 #                               build-windows-release/Project1-<version>-win64.zip
-#   tools/bootstrap.sh web      install what is missing, build the web libraries
-#                               (once), web release build: the page's folder
-#                               build-web-release/Project1-<version>-web/ and its
-#                               archive build-web-release/Project1-<version>-web.zip
+#   tools/bootstrap.sh web      install what is missing, web release build: the
+#                               page's folder build-web-release/Project1-<version>-web/
+#                               and its archive build-web-release/Project1-<version>-web.zip
 # The test mode also cross-builds the program and its fake-platform tests for
 # Windows and runs them under Wine (label wine), with the zip's check, and
 # builds them for the web and runs them under Node and the page in headless
 # Chromium (label web), with the archive's check.
 #
 # What only a script can do is done here: the Debian packages (apt-get,
-# through sudo when not run as root) and the Windows and web libraries (built
-# once per machine into ~/.cache/project1). The builds themselves are the
+# through sudo when not run as root) and the Windows libraries (built once
+# per machine into ~/.cache/project1; the page links no libraries but
+# Emscripten's own). The builds themselves are the
 # workflow presets of CMakePresets.json (`cmake --workflow --preset test` and
 # so on), which work by hand as well once the packages and libraries are
 # there. Each step prints one line with its time; the whole output of each
@@ -46,8 +46,9 @@ package_tools=(dpkg-dev file)
 # The Windows build: the cross compiler, dpkg-source and the keys it checks the
 # source packages' signatures with, and Wine for its tests.
 windows_tools=(g++-mingw-w64-x86-64-posix dpkg-dev debian-keyring gpgv xz-utils libfreetype-dev)
-# The web build: Emscripten, the same source packages' tools, and Chromium for its tests.
-web_tools=(emscripten dpkg-dev debian-keyring gpgv xz-utils libfreetype-dev)
+# The web build: Emscripten (the page's status line is rendered at build time
+# by a program of this machine, with its SDL2_ttf), and Chromium for its tests.
+web_tools=(emscripten g++)
 web_test_tools=(chromium chromium-driver)
 case "$mode" in
 package) packages+=("${package_tools[@]}") ;;
@@ -104,8 +105,7 @@ fail() {
 # The source packages of SDL2, SDL2_ttf and FreeType at the versions given,
 # fetched from Debian's archive and unpacked into <work>/sources, each checked
 # (the archive's signed index, the uploader's signature, every file's
-# checksum); <work> is made afresh. Both the Windows and the web libraries
-# are built from them.
+# checksum); <work> is made afresh. The Windows libraries are built from them.
 fetch_sources() {
     local work=$1 sdl=$2 ttf=$3 ft=$4
     # Debian's own archive as a source of source packages, in a file of our own.
@@ -148,8 +148,8 @@ build_library() {
         { tail -n 30 "$log" >&2; fail "the $what build of $name failed (whole log: $log)"; }
     echo "  $name: $((SECONDS - started)) s"
 }
-# The source versions of the installed Linux libraries, which both the
-# Windows and the web libraries are built at: sets sdl, ttf and ft.
+# The source versions of the installed Linux libraries, which the Windows
+# libraries are built at: sets sdl, ttf and ft.
 library_versions() {
     sdl=$(dpkg-query -W -f='${source:Version}' libsdl2-dev) || fail "libsdl2-dev is not installed"
     ttf=$(dpkg-query -W -f='${source:Version}' libsdl2-ttf-dev) || fail "libsdl2-ttf-dev is not installed"
@@ -192,53 +192,9 @@ windows_libraries() {
     find "$windows_cache" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} +
     echo "Windows libraries built in $((SECONDS - started)) s"
 }
-# The web libraries: the same three source packages, built by Debian's
-# Emscripten as static WebAssembly libraries, once, into a cache of their own
-# named by the four versions. Emscripten's own ports of them download at
-# build time and are never used. Sets web_prefix.
-web_cache=${XDG_CACHE_HOME:-$HOME/.cache}/project1/web
-web_recipe=1
 # Emscripten's optimizer needs Debian's acorn, which a node of another
 # origin first on the PATH does not find by itself.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-web_libraries() {
-    local em sdl ttf ft
-    em=$(dpkg-query -W -f='${Version}' emscripten) || fail "emscripten is not installed"
-    library_versions
-    local key="emscripten-$em.sdl2-$sdl.ttf-$ttf.freetype-$ft.r$web_recipe"
-    web_prefix=$web_cache/$key
-    if [ -f "$web_prefix/.complete" ]; then
-        return 0
-    fi
-    echo "Building the web libraries into $web_prefix"
-    local started=$SECONDS
-
-    local work=$web_cache/work
-    rm -rf "$web_prefix"
-    fetch_sources "$work" "$sdl" "$ttf" "$ft"
-
-    # The prefix is the one place packages are looked for (Emscripten's
-    # sysroot holds stand-ins for SDL2 that would fetch its port), and the
-    # libraries' headers are ordinary include folders, searched before the
-    # sysroot's SDL 1 headers that emcc puts on every compile.
-    local common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$web_prefix"
-        -DCMAKE_FIND_ROOT_PATH="$web_prefix" -DCMAKE_NO_SYSTEM_FROM_IMPORTED=ON
-        -DCMAKE_C_FLAGS="-ffile-prefix-map=$work=.")
-    local log=$web_cache/build.log configure=(emcmake cmake)
-    library() { build_library web "$work" "$log" "$1" "$work/sources" "$2" install "${@:3}"; }
-    library freetype "freetype-${ft%-*}" -DBUILD_SHARED_LIBS=OFF \
-        -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-        -DFT_DISABLE_BROTLI=ON
-    # SDL2 without sound, sensors, locales and its own tests.
-    library SDL2 "libsdl2-${sdl%-*}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        -DSDL_AUDIO=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF
-    library SDL2_ttf "libsdl2-ttf-${ttf%-*}" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_SAMPLES=OFF \
-        -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2_DIR="$web_prefix/lib/cmake/SDL2"
-    rm -rf "$work" "$log"
-    touch "$web_prefix/.complete"
-    find "$web_cache" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} +
-    echo "Web libraries built in $((SECONDS - started)) s"
-}
 # One workflow preset of CMakePresets.json, its output in build-logs/<name>.log:
 # a line per step with its time (and, for a test step, CTest's summary), the
 # log's end when it fails. The libraries a cross build needs are handed to
@@ -275,8 +231,8 @@ workflow() {
 }
 
 if [ "$mode" = web ] || [ "$mode" = windows ]; then
-    "${mode}_libraries"
-    export PROJECT1_WINDOWS_PREFIX=${windows_prefix:-} PROJECT1_WEB_PREFIX=${web_prefix:-}
+    [ "$mode" = windows ] && windows_libraries
+    export PROJECT1_WINDOWS_PREFIX=${windows_prefix:-}
     workflow "$mode-release"
     if [ "$mode" = web ]; then
         ls -d "$here"/build-web-release/Project1-*-web "$here"/build-web-release/Project1-*-web.zip
@@ -324,9 +280,7 @@ workflow windows || status=1
 
 # The web build (label web): the fake-platform tests under Node, the page in
 # headless Chromium (a program of the Linux build above draws the expected
-# pictures) and the archive's contents. The libraries are built once per machine.
-web_libraries
-export PROJECT1_WEB_PREFIX=$web_prefix
+# pictures) and the archive's contents.
 workflow web || status=1
 echo "All of it took $((SECONDS)) s"
 exit $status

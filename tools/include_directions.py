@@ -5,9 +5,10 @@ Run by CTest as include_directions; also by hand: include_directions.py [root].
 A file's folder is the longest entry of ALLOWED that holds it; an include
 "a/b/X.h" names the folder a/b, matched the same way. Includes without a
 folder are the file's neighbours. SDL's headers (<SDL.h>, <SDL_ttf.h>, ...)
-may be included only under SDL_INCLUDERS: the SDL binding with its tests, and
-the benchmarks, which measure the program against SDL's own ways
-(bench/reference). docs/DESIGN.md's folder table says the same in words;
+may be included only under SDL_INCLUDERS: the SDL binding with its tests, the
+benchmarks, which measure the program against SDL's own ways
+(bench/reference), and the build's maker of the status line's glyph atlas,
+which renders the glyphs with SDL2_ttf. docs/DESIGN.md's folder table says the same in words;
 change both together.
 
 This is the one check of the include directions: the build lets every
@@ -29,6 +30,7 @@ ALLOWED = {
     "platform": [],
     "platform/fake": ["platform", "platform/present"],
     "platform/present": [],
+    "platform/atlas": ["platform"],
     "platform/sdl": ["platform", "platform/present", "assets"],
     # Each target's own files (platform/sdl/Target.h lists what they define)
     # know the shared binding; its shared files know no target's.
@@ -39,7 +41,7 @@ ALLOWED = {
     # library is: Linux's own files and the tests know them.
     "platform/sdl/wayland": ["platform", "platform/present", "platform/sdl"],
     "platform/sdl/windows": ["platform", "platform/present", "platform/sdl", "platform/sdl/desktop", "assets"],
-    "platform/sdl/web": ["platform", "platform/present", "platform/sdl", "assets"],
+    "platform/web": ["platform", "platform/present"],
     "platform/sdl/desktop": ["platform", "platform/present", "platform/sdl", "assets"],
     "render": ["base", "platform"],
     "input": ["base", "platform"],
@@ -49,13 +51,14 @@ ALLOWED = {
     ".": EVERYTHING,
     "platform/present/tests": EVERYTHING,
     "platform/sdl/tests": EVERYTHING,
+    "platform/atlas/tests": EVERYTHING,
     "tests": EVERYTHING,
     "bench": EVERYTHING,
     "tools": EVERYTHING,
 }
 
 # The folders (with everything below them) whose files may include SDL.
-SDL_INCLUDERS = ["platform/sdl", "bench"]
+SDL_INCLUDERS = ["platform/sdl", "bench", "tools/glyphs"]
 
 SKIPPED = {"build", ".git"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -7,14 +7,16 @@
 // a share of one core over `seconds` after a second to settle: the tab's main
 // thread (the DevTools protocol's TaskDuration: script, layout, paint) and
 // the whole browser (every process: renderer, GPU, browser), which also holds
-// the compositing. Each figure is the median of the rounds.
+// the compositing. Each figure is the median of the rounds. The usual way's
+// page is measured where BUILD_WEB has one (usual-way/, built where SDL2 is
+// built for the browser); else the page alone.
 //
 //   node --experimental-websocket bench/web/cpu.mjs BUILD_WEB CHROMIUM [rounds] [seconds] [WxH ...]
 //
 // BUILD_WEB is a configured and built web build folder (tools/bootstrap.sh
 // test makes build-web).
 
-import {readdirSync, readFileSync} from 'node:fs';
+import {existsSync, readdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {gzipSync} from 'node:zlib';
 
@@ -29,6 +31,7 @@ const rounds = Number(roundsArg), seconds = Number(secondsArg);
 const sizes = (sizeArgs.length ? sizeArgs : ['800x600', '1920x1080']).map((s) => s.split('x').map(Number));
 const pageDir = join(build, readdirSync(build).find((f) => /^Project1-.*-web$/.test(f)));
 const usualDir = join(build, 'usual-way');
+const kinds = existsSync(usualDir) ? ['page', 'usual'] : ['page'];
 
 let raw = 0, packed = 0;
 for (const f of readdirSync(pageDir)) {
@@ -50,12 +53,12 @@ const firstPicture = `(() => {
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
 const session = await startBrowser(chromiumPath, {page: pageDir, usual: usualDir},
-                                   {lifetime: 60 + sizes.length * rounds * 2 * (seconds + 6)});
+                                   {lifetime: 60 + sizes.length * rounds * kinds.length * (seconds + 6)});
 try {
     for (const [width, height] of sizes) {
         const share = {page: [], usual: []}, tab = {page: [], usual: []}, first = [];
         for (let round = 0; round < rounds; ++round)
-            for (const which of ['page', 'usual']) {
+            for (const which of kinds) {
                 const page = await session.openPage(`/${which}/`, {width, height, ratio: 1, before: firstPicture});
                 await page.call('Performance.enable');
                 await sleep(1500);
@@ -76,6 +79,8 @@ try {
             }
         const say = (what, xs) => {
             const ours = median(xs.page), usual = median(xs.usual);
+            if (!xs.usual.length)
+                return `${what}: the page ${ours.toFixed(1)} % (rounds ${xs.page.map((x) => x.toFixed(1)).join(', ')})`;
             return `${what}: the page ${ours.toFixed(1)} %, the usual SDL2 way ${usual.toFixed(1)} % ` +
                    `(ratio ${(ours / usual).toFixed(2)}; rounds ${xs.page.map((x) => x.toFixed(1)).join(', ')} | ` +
                    `${xs.usual.map((x) => x.toFixed(1)).join(', ')})`;

@@ -30,7 +30,6 @@ enum class PresenterKind {
     WindowSurface,  // into the window's own surface (XShm on X11, GDI on Windows)
     Texture,        // into a texture at the output's real pixels, drawn 1:1 by a GL renderer
     WaylandBuffers, // into shared-memory buffers of ours, attached to the window's wl_surface
-    Canvas,         // into the browser's canvas, at its device pixels
     Gpu,            // the GPU presenter
 };
 

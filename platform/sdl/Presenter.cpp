@@ -1,21 +1,15 @@
 #include "platform/sdl/Presenter.h"
 
+#include "platform/present/LogicalScreen.h"
+
 #include <algorithm>
 
 namespace platform::sdl {
 
 SDL_Rect FitCentred(int screenWidth, int screenHeight, int outputWidth, int outputHeight)
 {
-    const long long sw = screenWidth, sh = screenHeight, ow = outputWidth, oh = outputHeight;
-    long long dw = ow, dh = ow * sh / sw;
-    if (dh > oh) {
-        dh = oh;
-        dw = oh * sw / sh;
-    }
-    dw = std::max<long long>(dw, 1);
-    dh = std::max<long long>(dh, 1);
-    return {static_cast<int>((ow - dw) / 2), static_cast<int>((oh - dh) / 2), static_cast<int>(dw),
-            static_cast<int>(dh)};
+    const present::PixelRect r = present::FitCentred(screenWidth, screenHeight, outputWidth, outputHeight);
+    return {r.X, r.Y, r.Width, r.Height};
 }
 
 bool Frame::ReadRgb565(std::vector<std::uint16_t>& pixels, int& width, int& height) const

@@ -8,8 +8,8 @@
 // screen may not hold the last picture, and asks Tie and Timing right before
 // every question about the refresh (PollRefresh). Two presenters: the CPU
 // presenter (CpuPresenter) scales in our own code and writes into one of its
-// sinks (Sink.h: the window's own surface, a texture, our Wayland buffers,
-// the browser's canvas); the GPU presenter (GpuPresenter) lets an accelerated
+// sinks (Sink.h: the window's own surface, a texture, our Wayland buffers);
+// the GPU presenter (GpuPresenter) lets an accelerated
 // renderer scale.
 
 #include <SDL.h>

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlDisplay.h"
 
+#include "platform/present/LogicalScreen.h"
+
 #include "platform/sdl/CpuPresenter.h"
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/SdlFailure.h"
@@ -92,9 +94,7 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
         return Fail(name + ": only 16-bit modes are offered");
     if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
         return Fail(name + ": no such size");
-    // Where full screen is the person's to ask for, there is nothing to change here.
-    if (target::WhoAsksForFullScreen() == target::FullScreenRequest::ByProgram &&
-        !CoverScreen(window, Ask::First))
+    if (!CoverScreen(window, Ask::First))
         return Fail(SdlFailure(name + ": the window cannot cover the screen"));
     mode_ = mode;
     return true;
@@ -290,15 +290,7 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
     if (!logicalCurrent_)
         std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
     logicalCurrent_ = true;
-    const PixelRect on = ClipTo({x, y, width, height}, screenWidth_, screenHeight_);
-    if (!on.Empty()) {
-        const std::uint16_t* from =
-            pixels + static_cast<std::size_t>(on.Y - y) * pitch + static_cast<std::size_t>(on.X - x);
-        for (int row = on.Y; row < on.Bottom(); ++row)
-            std::memcpy(&logical_[static_cast<std::size_t>(row) * screenWidth_ + on.X],
-                        from + static_cast<std::size_t>(row - on.Y) * pitch,
-                        static_cast<std::size_t>(on.Width) * 2);
-    }
+    present::LayOver(logical_, screenWidth_, screenHeight_, pixels, pitch, width, height, x, y);
     return Present(logical_.data(), screenWidth_);
 }
 
@@ -349,8 +341,7 @@ void SdlDisplay::Close()
 {
     DestroyScreen();
     if (mode_) {
-        if (SDL_Window* window = Window();
-            window && target::WhoAsksForFullScreen() == target::FullScreenRequest::ByProgram)
+        if (SDL_Window* window = Window())
             SDL_SetWindowFullscreen(window, 0);
         mode_.reset();
     }

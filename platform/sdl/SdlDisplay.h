@@ -8,7 +8,7 @@
 // the choice made at start-up says so, else, and whenever a GPU step fails,
 // the CPU presenter (our own sharp scaling into the first sink of the video
 // driver's row that can be had: the window's own surface, a texture at the
-// output's pixels, our Wayland buffers, the browser's canvas). The display
+// output's pixels, our Wayland buffers). The display
 // keeps the picture it showed last (a ChangeFinder) and hands the presenter
 // the rectangles that changed, so that only those are scaled and sent;
 // wherever the screen may not hold the last picture the next one is shown

@@ -112,8 +112,6 @@ bool SdlKeyboard::Read(KeyArray& keys)
     return true;
 }
 
-void SdlKeyboard::Claim(const KeyArray& keys) { target::ClaimKeys(keys); }
-
 // ---- joystick ------------------------------------------------------------------
 
 SdlJoystick::~SdlJoystick()

@@ -26,8 +26,6 @@ void MapKeyState(const std::uint8_t* state, int count, KeyArray& keys);
 class SdlKeyboard : public IKeyboard {
 public:
     bool Read(KeyArray& keys) override;
-    // In a browser only the claimed keys are kept from the browser.
-    void Claim(const KeyArray& keys) override;
 };
 
 // Where nothing can be touched (the desktop): a touch stick never attached.

@@ -1,6 +1,6 @@
 #pragma once
 // The SDL side of the seam's message box: SDL's simple error box over the
-// program's window (in a browser, a box of the page's own). SdlPlatform makes
+// program's window. SdlPlatform makes
 // it beside the window; the default exception display and the start failure
 // show their boxes through it.
 

@@ -45,7 +45,7 @@ struct SdlPlatform::Services {
     SdlKeyboard Keyboard;
     SdlJoystick Joystick;
     SdlText Text;
-    std::unique_ptr<IJoystick> TouchStick = target::MakeTouchStick();
+    NoTouchStick TouchStick;
 };
 
 SdlPlatform::SdlPlatform(const std::string& appName, SubsystemStart startJoystick, RendererProbe testProbe)
@@ -106,7 +106,7 @@ std::string SdlPlatform::DisplayLost() const { return services_ ? services_->Win
 Platform SdlPlatform::Bundle()
 {
     Services& s = *services_;
-    return {s.Clock, s.Window, s.MessageBox, s.Display, s.Keyboard, s.Joystick, s.Text, *s.TouchStick};
+    return {s.Clock, s.Window, s.MessageBox, s.Display, s.Keyboard, s.Joystick, s.Text, s.TouchStick};
 }
 
 } // namespace platform::sdl

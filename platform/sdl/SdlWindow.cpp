@@ -51,7 +51,6 @@ bool SdlWindow::Create(const WindowSettings& settings)
     }
     windowId_ = SDL_GetWindowID(window_);
     SetProgramIcon(window_);
-    target::WatchEvents(target::EventWatch::On);
     return true;
 }
 
@@ -67,7 +66,6 @@ void SdlWindow::Destroy()
 {
     if (!window_)
         return;
-    target::WatchEvents(target::EventWatch::Off);
     SDL_DestroyWindow(window_);
     window_ = nullptr;
 }
@@ -100,7 +98,6 @@ void SdlWindow::ResyncFocusAfterModal()
 
 bool SdlWindow::PollEvent(Event& event)
 {
-    target::BeforeTakingEvent();
     if (focusResync_) {
         focusResync_ = false;
         const bool focus = HasFocus();
@@ -125,23 +122,6 @@ void SdlWindow::WaitEvent() { target::WaitForEvent(window_); }
 void SdlWindow::WaitEventTimeout(int ms) { target::WaitForEventTimeout(window_, ms); }
 
 void SdlWindow::WaitEventOrRefresh() { target::WaitForEventOrRefresh(window_); }
-
-// A tab switch only hides and shows the page, with no focus event: the
-// page hidden or shown is a change of focus when the browser's answer
-// changed with it, else only the window shown.
-bool SdlWindow::TranslatePageVisibility(bool shown, Event& out)
-{
-    const bool focus = HasFocus();
-    if (focus == reportedFocus_) {
-        out = Event{EventKind::Shown};
-        return shown;
-    }
-    reportedFocus_ = focus;
-    if (focus)
-        ReportScreenStale();
-    out = Event{focus ? EventKind::FocusGained : EventKind::FocusLost};
-    return true;
-}
 
 bool SdlWindow::Translate(const SDL_Event& in, Event& out)
 {
@@ -181,17 +161,12 @@ bool SdlWindow::Translate(const SDL_Event& in, Event& out)
         switch (in.window.event) {
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_SHOWN:
-            if (target::WindowFocusSource() == target::FocusSource::AlsoPageVisibility)
-                return TranslatePageVisibility(in.window.event == SDL_WINDOWEVENT_SHOWN, out);
             if (in.window.event != SDL_WINDOWEVENT_SHOWN)
                 return false;
             out = Event{EventKind::Shown};
             return true;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (reportedFocus_)
-                return false;
-            // Where the page's visibility counts too, the focus is the browser's to say.
-            if (target::WindowFocusSource() == target::FocusSource::AlsoPageVisibility && !HasFocus())
                 return false;
             reportedFocus_ = true;
             ReportScreenStale();

@@ -60,9 +60,6 @@ public:
 
 private:
     bool Translate(const SDL_Event& in, Event& out);
-    // The page hidden (shown false) or shown, where that is also a change
-    // of focus (target::WindowFocusSource).
-    bool TranslatePageVisibility(bool shown, Event& out);
     void ReportScreenStale()
     {
         if (OnScreenStale)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/Verify.h"
+#include "platform/present/LogicalScreen.h"
 
 namespace platform::sdl {
 
@@ -14,7 +15,7 @@ using present::SharpScaler;
 namespace {
 
 // How a surface's pixels are written: straight in 32 bits (red and blue
-// swapped afterwards for the BGR orders, a browser canvas's RGBA bytes) or
+// swapped afterwards for the BGR orders) or
 // 16 bits, or through SDL_ConvertPixels.
 enum class PixelWrite { Xrgb8888, Xbgr8888, Rgb565, ThroughSdl };
 
@@ -110,14 +111,7 @@ bool SurfaceWriter::WriteRect(SDL_Surface* surface, const PixelRect& dest, const
         auto* first = reinterpret_cast<std::uint32_t*>(origin);
         const int pitch = surface->pitch / 4;
         scaler_->ScaleRect(picture.Pixels, picture.Pitch, out, first, pitch);
-        const PixelRect r = ClipTo(out, dest.Width, dest.Height);
-        for (int y = r.Y; y < r.Bottom(); ++y) {
-            std::uint32_t* line = first + static_cast<std::ptrdiff_t>(y) * pitch + r.X;
-            for (int x = 0; x < r.Width; ++x) {
-                const std::uint32_t p = line[x];
-                line[x] = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-            }
-        }
+        present::SwapRedAndBlue(first, pitch, ClipTo(out, dest.Width, dest.Height));
         return true;
     }
     case PixelWrite::Rgb565:

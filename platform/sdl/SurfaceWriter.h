@@ -8,8 +8,7 @@
 // its size, the layout or the picture's size differ from the last call, after
 // Invalidate, and after a call that failed; otherwise only what the changed
 // rectangles reach is written, so the bars are drawn once per layout.
-// XRGB8888, ARGB8888, their BGR orders (ABGR8888 is a browser canvas's RGBA)
-// and RGB565 surfaces are written straight; any other format through
+// XRGB8888, ARGB8888, their BGR orders and RGB565 surfaces are written straight; any other format through
 // SDL_ConvertPixels.
 //
 // Owned by the CPU presenter, one for each buffer of its sink, which calls

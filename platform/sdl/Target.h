@@ -6,7 +6,6 @@
 //
 //   Linux (X11, Wayland)    linux/Target.cpp    and desktop/Desktop.cpp
 //   Windows                 windows/Target.cpp  and desktop/Desktop.cpp
-//   a browser (Emscripten)  web/Target.cpp
 //
 // desktop/Desktop.cpp holds what the two desktops do alike (a window of the
 // window system, SDL's own waits and box); the target's own file holds the
@@ -38,12 +37,11 @@ namespace target {
 std::string ProgramFile(const char* argv0);
 
 // What the target sets before SDL starts its video: how the desktop knows
-// the program (appName), how the page's waits are woken. Called once by
-// SdlPlatform, before SDL_Init.
+// the program (appName). Called once by SdlPlatform, before SDL_Init.
 void BeforeVideoStarts(const std::string& appName);
 
 // The start failure where someone sees it (standard error has it already):
-// a GUI program's box, a page's box; nothing where standard error is seen.
+// a GUI program's box; nothing where standard error is seen.
 // Called by ReportStartFailure, also when SDL could not start.
 void ShowStartFailure(const std::string& text, const std::string& caption);
 
@@ -64,30 +62,10 @@ bool WindowSurfaceNeedsGl(const char* videoDriver);
 
 // ---- the services (SdlPlatform makes them once SDL has started) -----------------
 
-// The seam's touch stick: a finger on a page; a stick never attached where
-// nothing can be touched.
-std::unique_ptr<IJoystick> MakeTouchStick();
-
 // A sleep of at least us microseconds, for the pacer (SdlClock).
 void SleepMicroseconds(std::uint64_t us);
 
-// The keys the program reads, told once by the input component when it
-// opens the keyboard (SdlKeyboard::Claim): a page keeps only those from the
-// browser; elsewhere nothing happens.
-void ClaimKeys(const KeyArray& keys);
-
 // ---- the window (SdlWindow) ----------------------------------------------------
-
-// Whether each event SDL queues must wake the program's wait (a page's waits
-// yield to the browser and SDL cannot end them). On after the window is
-// made, off before it is destroyed.
-enum class EventWatch { On, Off };
-void WatchEvents(EventWatch watch);
-
-// Before the window takes an event from SDL's queue, on every pass of the
-// message loop: a page gets its turn when the program has not given it one
-// for some milliseconds.
-void BeforeTakingEvent();
 
 // The window's waits for the next event in SDL's queue (IWindow's WaitEvent,
 // WaitEventTimeout and WaitEventOrRefresh), window being SdlWindow's own:
@@ -98,25 +76,11 @@ void WaitForEventTimeout(SDL_Window* window, int ms);
 void WaitForEventOrRefresh(SDL_Window* window);
 
 // Whether the window has the keyboard in front of the person, from its SDL
-// window flags (a window system's) or from the browser (a page behind
-// another tab keeps SDL's focus but cannot be seen). Asked by
-// SdlWindow::HasFocus on a target with a window system.
+// window flags. Asked by SdlWindow::HasFocus on a target with a window
+// system.
 bool HasInputFocus(std::uint32_t windowFlags);
 
-// What tells the window it lost or gained the focus: the window system's
-// focus events alone, or also the page's being hidden and shown (a tab
-// switch sends no focus event), each focus gained then checked with
-// HasInputFocus. Asked by SdlWindow for each event.
-enum class FocusSource { FocusEvents, AlsoPageVisibility };
-FocusSource WindowFocusSource();
-
 // ---- the display (SdlDisplay) --------------------------------------------------
-
-// Who asks for full screen: the program (SetMode covers the screen, Close
-// leaves full screen), or the person (a page: a click or a key; the canvas
-// covers the page already).
-enum class FullScreenRequest { ByProgram, ByPerson };
-FullScreenRequest WhoAsksForFullScreen();
 
 // The refresh rate in Hz of the display the window is on (display: SDL's
 // index), 0 when unknown. Asked by SdlDisplay before each tick.

@@ -8,7 +8,7 @@
 // Its shows are tied to nothing (Free): vsync is never asked for.
 //
 // Made by the CPU presenter, from the sink list: for every video driver but
-// Wayland, KMSDRM and the browser's, and after the others there.
+// Wayland and KMSDRM, and after the others there.
 
 #include "platform/sdl/Sink.h"
 

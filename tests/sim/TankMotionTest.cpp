@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "sim/TankMotion.h"
@@ -37,6 +39,21 @@ TEST(TankMotion, StepForEveryHeadingFromMinus258To258)
         }
     }
     EXPECT_EQ(covered, 87); // 0, 3, ..., 258
+}
+
+// The step as worked in extended precision, in which the constants were tuned.
+Step ExtendedStep(int angle, int speed)
+{
+    const long double r = (static_cast<long double>(angle) * 1.41L) / 57.32L;
+    return {static_cast<std::int32_t>(std::sin(r) * speed), static_cast<std::int32_t>(std::cos(r) * speed)};
+}
+
+TEST(TankMotion, StepForMatchesExtendedPrecisionFarBeyondReachableHeadings)
+{
+    for (int speed = 0; speed <= 64; ++speed)
+        for (int a = -4096; a <= 4096; ++a)
+            ASSERT_EQ(sim::StepFor(a, speed), ExtendedStep(a, speed))
+                << "heading " << a << ", speed " << speed;
 }
 
 TankState Started()

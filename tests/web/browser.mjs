@@ -1,11 +1,12 @@
-// What the web build's runs in Chromium (run_page.mjs, run_waits.mjs,
-// run_devices.mjs) and the web benchmarks (bench/web) share: a static server of a folder on
+// What the web build's runs in Chromium (run_page.mjs, run_devices.mjs) and
+// the web benchmarks (bench/web) share: a static server of a folder on
 // 127.0.0.1 only, Debian's headless Chromium with a fresh profile, and a
 // client of its DevTools protocol (Node's WebSocket, behind
 // --experimental-websocket in Node 20). Everything started here ends with
 // close(). Also the scripts' checks and the canvas read back and judged.
 
 import {execFileSync, spawn} from 'node:child_process';
+import {createHash} from 'node:crypto';
 import {mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
@@ -66,10 +67,13 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
                '.webmanifest': 'application/manifest+json'};
 
 // Serves the folders given, by their names (/<name>/...), on a free port of
-// 127.0.0.1; nothing is cached. Every path asked for is kept in `requests`;
-// one in `refused` gets no answer: its connection is cut, as by a network
-// lost halfway through a visit.
-async function serve(folders, requests, refused) {
+// 127.0.0.1, as a web host does: each file with its ETag, to be asked for
+// again every time (no-cache), so a browser may keep it and is told 304 Not
+// Modified while it has not changed. Every path asked for is kept in
+// `requests`, every one whose bytes were sent in `downloads`; one in
+// `refused` gets no answer: its connection is cut, as by a network lost
+// halfway through a visit.
+async function serve(folders, requests, refused, downloads) {
     const server = createServer((request, response) => {
         requests.push(request.url);
         if (refused.has(new URL(request.url, 'http://x').pathname)) {
@@ -87,8 +91,14 @@ async function serve(folders, requests, refused) {
             response.writeHead(404).end();
             return;
         }
-        response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream',
-                                 'Cache-Control': 'no-store'});
+        const tag = '"' + createHash('sha256').update(body).digest('hex').slice(0, 16) + '"';
+        const headers = {'Cache-Control': 'no-cache', ETag: tag};
+        if (request.headers['if-none-match'] === tag) {
+            response.writeHead(304, headers).end();
+            return;
+        }
+        downloads.push(request.url);
+        response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream', ...headers});
         response.end(body);
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -127,14 +137,15 @@ export function processTreeCpuMs(rootPid) {
 // runs on those cores alone, as on a small laptop.
 export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores = ''} = {}) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
-    const requests = [], refused = new Set();
-    const server = await serve(folders, requests, refused);
+    const requests = [], refused = new Set(), downloads = [];
+    const server = await serve(folders, requests, refused, downloads);
     const port = server.address().port;
     const origin = `http://127.0.0.1:${port}`;
     // The server stopped (its connections too) and started again on the
     // same port, the page's origin: a page seen offline, then online again.
     const serving = {
         requests,
+        downloads,
         refused,
         stop: () => new Promise((resolve) => {
             server.close(resolve);
@@ -238,8 +249,9 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
     // ahead of the page's own scripts, its console's errors collected, then
     // the page at `path` opened in it. In headless Chromium only a minimised
     // window hides its page (another tab in front does not).
-    // With `mobile`, a phone's or tablet's metrics and touches for input.
-    const openPage = async (path, {width, height, ratio, before = '', mobile = false}) => {
+    // With `mobile`, a phone's or tablet's metrics and touches for input;
+    // with `minimised`, opened in a minimised window (a background tab).
+    const openPage = async (path, {width, height, ratio, before = '', mobile = false, minimised = false}) => {
         const {targetId} = await send('Target.createTarget', {url: 'about:blank', newWindow: true});
         const {windowId} = await send('Browser.getWindowForTarget', {targetId});
         const {sessionId} = await send('Target.attachToTarget', {targetId, flatten: true});
@@ -266,6 +278,7 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
         await call('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: ratio, mobile});
         if (mobile) await call('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
         if (before) await call('Page.addScriptToEvaluateOnNewDocument', {source: before});
+        if (minimised) await send('Browser.setWindowBounds', {windowId, bounds: {windowState: 'minimized'}});
         await call('Page.navigate', {url: origin + path});
         const evaluate = async (expression) => {
             const r = await call('Runtime.evaluate', {expression, returnByValue: true, awaitPromise: true});

@@ -62,6 +62,11 @@ def check_worker(data, failures):
     kept = sorted(re.findall(r"'([^']*)'", listed.group(1))) if listed else None
     if kept != names:
         failures.append(f"{WORKER} keeps {kept}, not the folder's files {names}")
+    listed_sums = re.search(r"const SUMS = \{(.*)\};", worker)
+    sums = dict(re.findall(r"'([^']*)': '([0-9a-f]{64})'", listed_sums.group(1))) if listed_sums else {}
+    wanted = {n: hashlib.sha256(data[n]).hexdigest() for n in names}
+    if sums != wanted:
+        failures.append(f"{WORKER} keeps the bytes {sums}, not those of the folder's files {wanted}")
     code = "\n".join(line for line in worker.splitlines() if not line.lstrip().startswith("//"))
     if re.search(r"https?:|//", code):
         failures.append(f"{WORKER} names something outside the page's folder")

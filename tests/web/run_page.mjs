@@ -41,6 +41,15 @@ try {
     const start = await compare(page, 'start');
     check('the exact start picture at 800x600', start.width === 800 && start.height === 600 &&
           start.differences === 0 && start.unsharp === 0, JSON.stringify(start));
+    // A first visit (a fresh profile): the service worker, registered after
+    // the first picture, keeps what the page fetched, so every file is
+    // downloaded once.
+    const kept = await page.until(`navigator.serviceWorker.controller !== null`, 10000);
+    const downloads = session.serving.downloads.reduce((n, url) => n.set(url, (n.get(url) || 0) + 1), new Map());
+    const again = [...downloads].filter(([, n]) => n > 1).map(([url, n]) => `${url} ${n} times`);
+    check('a first visit downloads each file once, the worker kept them after the first picture',
+          kept && again.length === 0 && downloads.has('/page/Project1.wasm'),
+          `${kept ? 'kept' : 'not kept'}; ${[...downloads.keys()].join(' ')}${again.length ? '; ' + again.join(', ') : ''}`);
 
     await page.key('keyDown', 'ArrowUp', 'ArrowUp', 38);
     check('the first key asks for full screen', await page.until('document.fullscreenElement !== null', 2000));
@@ -115,6 +124,30 @@ try {
     check('no error in the console (800x600)', page.errors.length === 0, page.errors.join(' | '));
     await page.close();
 
+    // ---- opened in a background tab: it counts as active until it is first
+    // deactivated, so it ticks (its timer's, as the browser lets a hidden
+    // page's timers run), draws its first picture and, shown, keeps the
+    // screen's pace at once. ----
+    const behind = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: instrument,
+                                                      minimised: true});
+    const behindHidden = await behind.until('document.hidden && window.__project1Test?.presents.length > 0', 20000);
+    check('a page opened in a background tab draws its first picture', behindHidden);
+    await behind.minimise(false);
+    await behind.until('!document.hidden', 5000);
+    await behind.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
+    await sleep(300);
+    const shownAt = await presents(behind);
+    const shownFrame = await behind.evaluate('window.__project1Test.frame');
+    await sleep(1000);
+    const shownPictures = await behind.evaluate(`window.__project1Test.presents.slice(${shownAt}).map((p) => p.frame)`);
+    const shownFrames = (await behind.evaluate('window.__project1Test.frame')) - shownFrame;
+    const shared = shownPictures.filter((f, i) => i > 0 && f === shownPictures[i - 1]).length;
+    check('shown, it keeps the screen\'s pace', shownPictures.length >= shownFrames - 3 && shared === 0,
+          `${shownPictures.length} pictures in ${shownFrames} frames, ${shared} sharing one`);
+    await behind.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
+    check('no error in the console (background tab)', behind.errors.length === 0, behind.errors.join(' | '));
+    await behind.close();
+
     // ---- device-pixel ratios 2 and 1.5: the canvas at the screen's real pixels ----
     const sharp = await openPage(800, 600, 2);
     await sharp.until('window.__project1Test?.presents.length > 0', 20000);
@@ -126,8 +159,8 @@ try {
     await sharp.close();
 
     // ---- the first gamepad, through the browser's Gamepad API ----
-    // The pad is the test's own: navigator.getGamepads answers with it, and
-    // SDL reads its axes only when its timestamp moves.
+    // The pad is the test's own: navigator.getGamepads answers with it (its
+    // timestamp moves with each change, as a real pad's does).
     const withPad = instrument + `(() => {
         const pad = window.__project1Pad = {id: 'Test pad', index: 0, connected: true, mapping: 'standard',
             timestamp: 1, axes: [0, 0, 0, 0],
@@ -173,7 +206,8 @@ try {
     await noCanvas.close();
     // The canvas refused to the program alone: its failure box, in the page.
     const box = `(() => { const b = document.querySelector('dialog.project1-box[open]');
-        return b ? {caption: b.querySelector('h1').textContent, text: b.querySelector('p').textContent} : null; })()`;
+        return b ? {caption: b.querySelector('h1').textContent, text: b.querySelector('p').textContent,
+                    stop: b.querySelector('svg[aria-label=Stop]') !== null} : null; })()`;
     const refused = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: `(() => {
         const own = HTMLCanvasElement.prototype.getContext;
         let calls = 0;
@@ -181,8 +215,8 @@ try {
     })();`});
     await refused.until(box, 20000);
     const shownBox = await refused.evaluate(box);
-    check('a failure shows the program\'s box in the page', shownBox !== null && shownBox.caption === 'Project1' &&
-          /\.$/.test(shownBox.text), JSON.stringify(shownBox));
+    check('a failure shows the program\'s box in the page, with the stop icon', shownBox !== null &&
+          shownBox.caption === 'Project1' && /\.$/.test(shownBox.text) && shownBox.stop, JSON.stringify(shownBox));
     await refused.evaluate(`document.querySelector('dialog.project1-box button').click(), true`);
     check('its OK closes it', await refused.until(`!document.querySelector('dialog.project1-box[open]')`, 5000));
     await refused.close();

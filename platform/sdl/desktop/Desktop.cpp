@@ -49,24 +49,12 @@ bool WindowSurfaceNeedsGl(const char* videoDriver)
     return std::find(row.begin(), row.end(), MakeSink<TextureSink>) != row.end();
 }
 
-std::unique_ptr<IJoystick> MakeTouchStick() { return std::make_unique<NoTouchStick>(); }
-
-void ClaimKeys(const KeyArray&) {}
-
-void WatchEvents(EventWatch) {}
-
-void BeforeTakingEvent() {}
-
 void WaitForEvent(SDL_Window* window) { WaitForEventTimeout(window, -1); }
 
-// Only a browser says when a refresh begins.
+// No window system says when a refresh begins.
 void WaitForEventOrRefresh(SDL_Window* window) { WaitForEventTimeout(window, 16); }
 
 bool HasInputFocus(std::uint32_t windowFlags) { return (windowFlags & SDL_WINDOW_INPUT_FOCUS) != 0; }
-
-FocusSource WindowFocusSource() { return FocusSource::FocusEvents; }
-
-FullScreenRequest WhoAsksForFullScreen() { return FullScreenRequest::ByProgram; }
 
 int RefreshRate(int display)
 {

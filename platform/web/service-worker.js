@@ -14,6 +14,7 @@
 'use strict';
 
 const FILES = @PROJECT1_PAGE_FILES@;
+const SUMS = @PROJECT1_PAGE_SUMS@;
 const PREFIX = 'Project1 ' + self.registration.scope + ' ';
 const CACHE = PREFIX + '@PROJECT1_PAGE_HASH@';
 
@@ -28,10 +29,43 @@ function pageFile(url) {
     return FILES.includes(name) ? name : null;
 }
 
+// The SHA-256 of a response's bytes, in hex.
+function sumOf(response) {
+    return response
+        .clone()
+        .arrayBuffer()
+        .then((bytes) => crypto.subtle.digest('SHA-256', bytes))
+        .then((sum) => Array.from(new Uint8Array(sum), (b) => b.toString(16).padStart(2, '0')).join(''));
+}
+
+// One of the page's files into the cache: as the browser's HTTP cache holds
+// it ('force-cache'), which is what the page has just fetched, when those
+// are this build's bytes; else (a file the page never asked for, one the
+// cache kept from an older build, a server that forbids keeping anything)
+// from the network.
+function keep(cache, name) {
+    const sum = SUMS[name === './' ? 'index.html' : name];
+    return fetch(new Request(name, {cache: 'force-cache'}))
+        .then((response) =>
+            response.ok
+                ? sumOf(response).then((got) => (got === sum ? response : fetch(new Request(name, {cache: 'no-cache'}))))
+                : fetch(new Request(name, {cache: 'no-cache'})),
+        )
+        .then((response) => {
+            if (!response.ok) throw new Error(name + ': ' + response.status);
+            return cache.put(name, response);
+        });
+}
+
+// Registered once the page has shown its first picture, the worker keeps
+// what the page has just fetched: a first visit downloads each file once.
 self.addEventListener('install', (event) => {
-    event.waitUntil(caches.open(CACHE)
-        .then((cache) => cache.addAll(['./', ...FILES].map((name) => new Request(name, {cache: 'no-cache'}))))
-        .then(() => self.skipWaiting()));
+    event.waitUntil(
+        caches
+            .open(CACHE)
+            .then((cache) => Promise.all(['./', ...FILES].map((name) => keep(cache, name))))
+            .then(() => self.skipWaiting()),
+    );
 });
 
 self.addEventListener('activate', (event) => {

@@ -1,0 +1,48 @@
+#include "platform/present/LogicalScreen.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace platform::present {
+
+PixelRect FitCentred(int screenWidth, int screenHeight, int outputWidth, int outputHeight)
+{
+    const long long sw = screenWidth, sh = screenHeight, ow = outputWidth, oh = outputHeight;
+    long long dw = ow, dh = ow * sh / sw;
+    if (dh > oh) {
+        dh = oh;
+        dw = oh * sw / sh;
+    }
+    dw = std::max<long long>(dw, 1);
+    dh = std::max<long long>(dh, 1);
+    return {static_cast<int>((ow - dw) / 2), static_cast<int>((oh - dh) / 2), static_cast<int>(dw),
+            static_cast<int>(dh)};
+}
+
+void LayOver(std::vector<std::uint16_t>& screen, int screenWidth, int screenHeight,
+             const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)
+{
+    const PixelRect on = ClipTo({x, y, width, height}, screenWidth, screenHeight);
+    if (on.Empty())
+        return;
+    const std::uint16_t* from =
+        pixels + static_cast<std::size_t>(on.Y - y) * pitch + static_cast<std::size_t>(on.X - x);
+    for (int row = on.Y; row < on.Bottom(); ++row)
+        std::memcpy(&screen[static_cast<std::size_t>(row) * screenWidth + on.X],
+                    from + static_cast<std::size_t>(row - on.Y) * pitch,
+                    static_cast<std::size_t>(on.Width) * 2);
+}
+
+void SwapRedAndBlue(std::uint32_t* first, int pitch, const PixelRect& r)
+{
+    for (int y = r.Y; y < r.Bottom(); ++y) {
+        std::uint32_t* line = first + static_cast<std::ptrdiff_t>(y) * pitch + r.X;
+        for (int x = 0; x < r.Width; ++x) {
+            const std::uint32_t p = line[x];
+            line[x] = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+        }
+    }
+}
+
+} // namespace platform::present

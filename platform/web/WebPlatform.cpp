@@ -1,0 +1,370 @@
+#include "platform/web/WebPlatform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "platform/VirtualKeys.h"
+#include "platform/present/LogicalScreen.h"
+#include "platform/web/Page.h"
+#include "platform/web/PageLoop.h"
+
+namespace platform::web {
+
+using present::ClipTo;
+using present::PixelRect;
+
+namespace {
+
+// What the page's wait is for (project1_wait's kind).
+enum class WaitFor { Event = 0, EventOrFrame = 1, EventOrTime = 2 };
+
+void WaitInPage(WaitFor what, int ms)
+{
+    if (project1_wait(static_cast<int>(what), ms))
+        Yield();
+}
+
+// The modes offered: the usual sizes; a canvas takes any.
+constexpr DisplayMode UsualModes[] = {
+    {320, 240, 16},  {640, 400, 16},   {640, 480, 16},   {800, 600, 16},   {1024, 768, 16},  {1152, 864, 16},
+    {1280, 720, 16}, {1280, 800, 16},  {1280, 960, 16},  {1280, 1024, 16}, {1366, 768, 16},  {1400, 1050, 16},
+    {1600, 900, 16}, {1600, 1200, 16}, {1680, 1050, 16}, {1920, 1080, 16}, {1920, 1200, 16},
+};
+constexpr int MaxSide = 16384;
+
+} // namespace
+
+// ---- clock -------------------------------------------------------------------
+
+std::uint32_t WebClock::Milliseconds()
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
+}
+
+std::uint64_t WebClock::Microseconds() { return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0); }
+
+// ---- window ------------------------------------------------------------------
+
+bool WebWindow::Create(const WindowSettings& settings)
+{
+    if (!project1_canvas_ready()) {
+        lastFailure_ = "the page has no canvas to draw on";
+        return false;
+    }
+    width_ = settings.ClientWidth;
+    height_ = settings.ClientHeight;
+    created_ = true;
+    return true;
+}
+
+void WebWindow::Show()
+{
+    // The page shows itself; the program hears it as a window shown, then in
+    // front if the page is.
+    if (created_)
+        project1_window_shown();
+}
+
+bool WebWindow::PollEvent(Event& event)
+{
+    int kind = 0, key = 0, alt = 0;
+    if (!project1_take_event(&kind, &key, &alt))
+        return false;
+    event = Event{static_cast<EventKind>(kind), key, alt != 0};
+    if ((event.Kind == EventKind::FocusGained || event.Kind == EventKind::Repaint) && OnScreenStale)
+        OnScreenStale();
+    return true;
+}
+
+void WebWindow::WaitEvent() { WaitInPage(WaitFor::Event, -1); }
+
+void WebWindow::WaitEventTimeout(int ms) { WaitInPage(WaitFor::EventOrTime, std::max(ms, 0)); }
+
+void WebWindow::WaitEventOrRefresh() { WaitInPage(WaitFor::EventOrFrame, -1); }
+
+bool WebWindow::HasFocus() { return created_ && project1_in_front() != 0; }
+
+// ---- message box -------------------------------------------------------------
+
+bool WebMessageBox::ShowError(const std::string& text, const std::string& caption)
+{
+    if (!project1_show_box(text.c_str(), caption.c_str())) {
+        lastFailure_ = "the page cannot show a box";
+        return false;
+    }
+    Hold();
+    return true;
+}
+
+// ---- display -----------------------------------------------------------------
+
+bool WebDisplay::Fail(std::string cause)
+{
+    lastFailure_ = std::move(cause);
+    return false;
+}
+
+OpenResult WebDisplay::Open()
+{
+    if (!project1_canvas_ready()) {
+        Fail("the page has no canvas to draw on");
+        return OpenResult::CannotCreate;
+    }
+    return OpenResult::Ok;
+}
+
+std::vector<DisplayMode> WebDisplay::Modes() { return {std::begin(UsualModes), std::end(UsualModes)}; }
+
+bool WebDisplay::SetMode(const DisplayMode& mode)
+{
+    const std::string name = std::to_string(mode.Width) + "x" + std::to_string(mode.Height) + " " +
+                             std::to_string(mode.BitCount) + "bit";
+    if (mode.BitCount != 16)
+        return Fail(name + ": only 16-bit modes are offered");
+    if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
+        return Fail(name + ": no such size");
+    // The canvas covers the page already; full screen is the person's to ask
+    // for (a click, a key, a touch), so nothing changes here.
+    mode_ = mode;
+    return true;
+}
+
+bool WebDisplay::MakeScreen()
+{
+    Close();
+    const int width = mode_ ? mode_->Width : window_.Width();
+    const int height = mode_ ? mode_->Height : window_.Height();
+    if (width <= 0 || height <= 0)
+        return Fail("the window has no size");
+    int canvasWidth = 0, canvasHeight = 0;
+    if (!project1_canvas_pixels(&canvasWidth, &canvasHeight))
+        return Fail("the page has no canvas to draw on");
+    screenWidth_ = width;
+    screenHeight_ = height;
+    logical_.assign(static_cast<std::size_t>(width) * height, 0);
+    logicalCurrent_ = false;
+    finder_ = std::make_unique<present::ChangeFinder>(width, height);
+    // Placed now, not at the first show: a new place is a new way to the
+    // screen, and the pacer would hold the tick after it back a frame.
+    Place(canvasWidth, canvasHeight);
+    made_ = true;
+    lost_ = false;
+    ++path_;
+    return true;
+}
+
+bool WebDisplay::MakeSurface(int width, int height)
+{
+    if (width > 0 && height > 0 && width <= MaxSide && height <= MaxSide)
+        return true;
+    return Fail(std::to_string(width) + "x" + std::to_string(height) + ": no surface of that size");
+}
+
+bool WebDisplay::RestoreScreen()
+{
+    if (!MakeScreen()) {
+        lost_ = true;
+        return false;
+    }
+    return true;
+}
+
+void WebDisplay::ClearScreen()
+{
+    std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
+    logicalCurrent_ = true;
+    RepaintWhole();
+}
+
+void WebDisplay::RepaintWhole()
+{
+    if (finder_)
+        finder_->Forget();
+    whole_ = true;
+}
+
+void WebDisplay::Place(int canvasWidth, int canvasHeight)
+{
+    if (canvasWidth == canvasWidth_ && canvasHeight == canvasHeight_ && scaler_)
+        return;
+    canvasWidth_ = canvasWidth;
+    canvasHeight_ = canvasHeight;
+    canvas_.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0);
+    dest_ = present::FitCentred(screenWidth_, screenHeight_, canvasWidth, canvasHeight);
+    scaler_ = std::make_unique<present::SharpScaler>(screenWidth_, screenHeight_, dest_.Width, dest_.Height);
+    RepaintWhole();
+}
+
+bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
+{
+    int canvasWidth = 0, canvasHeight = 0;
+    if (!project1_canvas_pixels(&canvasWidth, &canvasHeight)) {
+        RepaintWhole();
+        return Fail("the page has no canvas to draw on");
+    }
+    // Another size of the canvas's pixels (resized, zoomed, full screen,
+    // another device-pixel ratio): the canvas lost what it held.
+    Place(canvasWidth, canvasHeight);
+    const std::vector<PixelRect>& changed = finder_->Find(pixels, pitch);
+    rects_.clear();
+    std::uint32_t* origin = canvas_.data() + static_cast<std::size_t>(dest_.Y) * canvasWidth_ + dest_.X;
+    const auto write = [&](const PixelRect& out) {
+        scaler_->ScaleRect(pixels, pitch, out, origin, canvasWidth_);
+        // XRGB8888 as scaled; the canvas's bytes are RGBA.
+        present::SwapRedAndBlue(origin, canvasWidth_, ClipTo(out, dest_.Width, dest_.Height));
+    };
+    if (whole_) {
+        // The bars black (opaque), then the whole picture.
+        std::fill(canvas_.begin(), canvas_.end(), 0xFF000000u);
+        write({0, 0, dest_.Width, dest_.Height});
+        rects_.insert(rects_.end(), {0, 0, canvasWidth_, canvasHeight_});
+    } else {
+        for (const PixelRect& r : changed) {
+            const PixelRect out = scaler_->Cover(r);
+            if (out.Empty())
+                continue;
+            write(out);
+            rects_.insert(rects_.end(), {dest_.X + out.X, dest_.Y + out.Y, out.Width, out.Height});
+        }
+    }
+    if (rects_.empty())
+        return true;
+    if (!project1_put_picture(reinterpret_cast<const std::uint8_t*>(canvas_.data()), canvasWidth_,
+                              canvasHeight_, rects_.data(), static_cast<int>(rects_.size() / 4))) {
+        RepaintWhole();
+        return Fail("the picture cannot be put onto the canvas");
+    }
+    whole_ = false;
+    return true;
+}
+
+bool WebDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)
+{
+    if (lost_)
+        return Fail("the screen is lost");
+    if (!made_ || !finder_ || logical_.empty())
+        return Fail("there is no screen");
+    if (!pixels || width <= 0 || height <= 0)
+        return Fail("there is no picture");
+    if (x == 0 && y == 0 && width == screenWidth_ && height == screenHeight_) {
+        logicalCurrent_ = false;
+        return Present(pixels, pitch);
+    }
+    // The part of the picture that lies on the logical screen, over what
+    // the screen holds; what was shown whole is not kept, so that is black.
+    if (!logicalCurrent_)
+        std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
+    logicalCurrent_ = true;
+    present::LayOver(logical_, screenWidth_, screenHeight_, pixels, pitch, width, height, x, y);
+    return Present(logical_.data(), screenWidth_);
+}
+
+void WebDisplay::PollRefresh()
+{
+    if (!made_) {
+        facts_ = {RefreshTie::Free, project1_refresh_rate(), path_};
+        return;
+    }
+    facts_ = {RefreshTie::Frames, project1_refresh_rate(), path_};
+    facts_.Frame = static_cast<std::uint32_t>(project1_frames_begun());
+}
+
+void WebDisplay::Close()
+{
+    made_ = false;
+    logical_.clear();
+    finder_.reset();
+    scaler_.reset();
+    canvas_.clear();
+    canvasWidth_ = canvasHeight_ = 0;
+    screenWidth_ = screenHeight_ = 0;
+}
+
+// ---- keyboard ----------------------------------------------------------------
+
+bool WebKeyboard::Read(KeyArray& keys)
+{
+    std::uint8_t down[256];
+    project1_read_keys(down);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = down[i] != 0;
+    keys[vk::Shift] = keys[vk::LShift] || keys[vk::RShift];
+    keys[vk::Control] = keys[vk::LControl] || keys[vk::RControl];
+    keys[vk::Menu] = keys[vk::LMenu] || keys[vk::RMenu];
+    return true;
+}
+
+void WebKeyboard::Claim(const KeyArray& keys)
+{
+    std::uint8_t claimed[256];
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        claimed[i] = keys[i] ? 1 : 0;
+    project1_claim_keys(claimed);
+}
+
+// ---- gamepad -----------------------------------------------------------------
+
+void WebGamepad::Update() { count_ = project1_gamepad_count(); }
+
+bool WebGamepad::Open(int id, AutoCentre)
+{
+    Close();
+    if (id < 0 || id >= count_)
+        return false;
+    open_ = id;
+    return true;
+}
+
+bool WebGamepad::Read(JoystickState& state)
+{
+    state = JoystickState{};
+    if (!IsAttached())
+        return false;
+    int axes[3] = {0, 0, 0};
+    std::uint8_t buttons[32] = {};
+    if (!project1_gamepad_read(open_, axes, buttons))
+        return false;
+    state.X = axes[0];
+    state.Y = axes[1];
+    state.Z = axes[2];
+    for (std::size_t i = 0; i < state.Buttons.size(); ++i)
+        state.Buttons[i] = buttons[i] != 0;
+    return true;
+}
+
+// ---- touch stick -------------------------------------------------------------
+
+bool WebTouchStick::Open(int id, AutoCentre)
+{
+    open_ = id == 0;
+    return open_;
+}
+
+bool WebTouchStick::Read(JoystickState& state)
+{
+    state = JoystickState{};
+    state.Min = -Travel;
+    state.Max = Travel;
+    if (!open_)
+        return false;
+    project1_touch_read(&state.X, &state.Y, Travel);
+    return true;
+}
+
+// ---- the bundle --------------------------------------------------------------
+
+WebPlatform::WebPlatform()
+{
+    project1_page_start();
+    window_.OnScreenStale = [this] { display_.RepaintWhole(); };
+}
+
+Platform WebPlatform::Bundle(IText& text)
+{
+    return {clock_, window_, box_, display_, keyboard_, gamepad_, text, touch_};
+}
+
+} // namespace platform::web
