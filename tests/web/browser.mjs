@@ -6,10 +6,12 @@
 // close(). Also the scripts' checks and the canvas read back and judged.
 
 import {execFileSync, spawn} from 'node:child_process';
+import {createHash} from 'node:crypto';
 import {mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize} from 'node:path';
+import {gzipSync} from 'node:zlib';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -44,19 +46,24 @@ export async function compareCanvas(page, framesTool, folder, name, mode, rect =
     return result;
 }
 
-// A test script's checks: check() prints a line for each, and end() prints
-// how many passed and failed and ends the process, with status 1 when any
-// failed.
+// A test script's checks: check() prints a line for each, skip() one for a
+// check the browser cannot make, with the reason, and end() prints how many
+// passed, failed and were skipped and ends the process, with status 1 when
+// any failed.
 export function checks() {
-    let passed = 0, failed = 0;
+    let passed = 0, failed = 0, skipped = 0;
     return {
         check(what, ok, detail = '') {
             if (ok) ++passed;
             else ++failed;
             console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
         },
+        skip(what, why) {
+            ++skipped;
+            console.log(`skip ${what}: ${why}`);
+        },
         end() {
-            console.log(`${passed} passed, ${failed} failed`);
+            console.log(`${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
             process.exit(failed === 0 ? 0 : 1);
         },
     };
@@ -66,17 +73,25 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
                '.webmanifest': 'application/manifest+json'};
 
 // Serves the folders given, by their names (/<name>/...), on a free port of
-// 127.0.0.1; nothing is cached. Every path asked for is kept in `requests`;
-// one in `refused` gets no answer: its connection is cut, as by a network
-// lost halfway through a visit.
-async function serve(folders, requests, refused) {
+// 127.0.0.1. Every path asked for is kept in `requests`; one in `refused`
+// gets no answer: its connection is cut, as by a network lost halfway
+// through a visit. By default nothing is cached; with `host` the answers are
+// a web host's: gzip-compressed at level 9 when the browser takes it, with
+// an ETag that a browser may revalidate (answered 304, no body). Each answer
+// is noted in `answers` ({path, status, bytes}, bytes as sent). `hooks.inject`,
+// while set, is a script put first into the <head> of every HTML answer: a
+// browser that cannot run a script of its own before the page's (WebKit's
+// driver) gets it from the page itself.
+export async function serve(folders, {requests = [], refused = new Set(), answers = [], host = false,
+                                      hooks = {}} = {}) {
     const server = createServer((request, response) => {
         requests.push(request.url);
-        if (refused.has(new URL(request.url, 'http://x').pathname)) {
+        const pathname = new URL(request.url, 'http://x').pathname;
+        if (refused.has(pathname)) {
             request.socket.destroy();
             return;
         }
-        const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+        const path = normalize(decodeURIComponent(pathname));
         const [, name, ...rest] = path.split('/');
         const file = rest.join('/') || 'index.html';
         let body;
@@ -84,11 +99,31 @@ async function serve(folders, requests, refused) {
             if (!(name in folders) || file.split('/').includes('..')) throw new Error('outside');
             body = readFileSync(join(folders[name], file));
         } catch {
+            answers.push({path: pathname, status: 404, bytes: 0});
             response.writeHead(404).end();
             return;
         }
-        response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream',
-                                 'Cache-Control': 'no-store'});
+        if (hooks.inject && extname(file) === '.html')
+            body = Buffer.from(body.toString('utf8').replace(/<head>/i, (head) =>
+                `${head}<script>${hooks.inject.replaceAll('</script', '<\\/script')}</script>`));
+        const headers = {'Content-Type': types[extname(file)] || 'application/octet-stream'};
+        if (!host) {
+            headers['Cache-Control'] = 'no-store';
+        } else {
+            const tag = `"${createHash('sha256').update(body).digest('hex').slice(0, 16)}"`;
+            headers.ETag = tag;
+            if (request.headers['if-none-match'] === tag) {
+                answers.push({path: pathname, status: 304, bytes: 0});
+                response.writeHead(304, headers).end();
+                return;
+            }
+            if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+                body = gzipSync(body, {level: 9});
+                headers['Content-Encoding'] = 'gzip';
+            }
+        }
+        answers.push({path: pathname, status: 200, bytes: body.length});
+        response.writeHead(200, headers);
         response.end(body);
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -124,11 +159,12 @@ export function processTreeCpuMs(rootPid) {
 // Starts the server of `folders` and the browser; resolves to the session.
 // The browser ends by itself after `lifetime` seconds, should this process
 // be killed before it could end it; with `cores` (taskset's list, "0,1") it
-// runs on those cores alone, as on a small laptop.
-export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores = ''} = {}) {
+// runs on those cores alone, as on a small laptop; with `host` the folders
+// are served as a web host serves them (serve).
+export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores = '', host = false} = {}) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
-    const requests = [], refused = new Set();
-    const server = await serve(folders, requests, refused);
+    const requests = [], refused = new Set(), answers = [];
+    const server = await serve(folders, {requests, refused, answers, host});
     const port = server.address().port;
     const origin = `http://127.0.0.1:${port}`;
     // The server stopped (its connections too) and started again on the
@@ -136,6 +172,7 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
     const serving = {
         requests,
         refused,
+        answers,
         stop: () => new Promise((resolve) => {
             server.close(resolve);
             server.closeAllConnections();

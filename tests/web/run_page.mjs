@@ -1,9 +1,12 @@
-// The web build's page end to end in Debian's headless Chromium, driven over
-// the DevTools protocol: the page is served from 127.0.0.1 by this script
-// alone, in a browser of its own (a fresh profile), and both end with it.
+// The web build's page end to end in a browser engine (engines.mjs:
+// Debian's headless Chromium by default, Firefox ESR or WebKitGTK): the page
+// is served from 127.0.0.1 by this script alone, in a browser of its own (a
+// fresh profile), and both end with it.
 //
-//   node --experimental-websocket run_page.mjs PAGE_DIR PROJECT1_WEB_FRAMES CHROMIUM
+//   node --experimental-websocket run_page.mjs PAGE_DIR PROJECT1_WEB_FRAMES BROWSER [ENGINE]
 //
+// BROWSER is the engine's program: chromium, firefox-esr, or WebKitWebDriver
+// for ENGINE webkit. What an engine cannot do is skipped, saying why.
 // PROJECT1_WEB_FRAMES (a program of the Linux build) says what the canvas
 // read back shows. Each check prints a line; the last line counts them.
 // Before the page's own scripts run, the test counts the pictures put onto
@@ -12,21 +15,28 @@
 // on two cores, as on a small laptop, and the pace is also measured with two
 // busy processes beside it there.
 
-import {checks, compareCanvas, sleep, startBrowser} from './browser.mjs';
+import {checks, compareCanvas, sleep} from './browser.mjs';
+import {startEngine} from './engines.mjs';
 import {busyCores, distribution, instrument, paceWhileTurning, presents, pressesToFrames} from './measure.mjs';
 
-const [pageDir, framesTool, chromiumPath] = process.argv.slice(2);
-if (!pageDir || !framesTool || !chromiumPath) {
-    console.error('usage: run_page.mjs PAGE_DIR PROJECT1_WEB_FRAMES CHROMIUM');
+const [pageDir, framesTool, browserPath, engine = 'chromium'] = process.argv.slice(2);
+if (!pageDir || !framesTool || !browserPath) {
+    console.error('usage: run_page.mjs PAGE_DIR PROJECT1_WEB_FRAMES BROWSER [chromium|firefox|webkit]');
     process.exit(2);
 }
-const {check, end} = checks();
+const {check, skip, end} = checks();
 
+// No error in the page's console.
+const noErrors = async (page, what) => {
+    const errors = await page.errorsSeen();
+    check(`no error in the console (${what})`, errors.length === 0, errors.join(' | '));
+};
 // The canvas as read back, compared by the Linux build's program.
 const compare = (page, mode) => compareCanvas(page, framesTool, session.scratch, 'screen', mode);
 
 const cores = '0,1';
-const session = await startBrowser(chromiumPath, {page: pageDir}, {cores});
+const session = await startEngine(engine, browserPath, {page: pageDir}, {cores});
+console.log(`     in ${engine}`);
 const openPage = (width, height, ratio) => session.openPage('/page/', {width, height, ratio, before: instrument});
 try {
     // ---- 800x600 at ratio 1: the start picture, driving, the pace, a hidden tab ----
@@ -112,7 +122,7 @@ try {
           `the first ${resumed[0] - frameAtShow} frames after`);
     await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
     await sleep(200);
-    check('no error in the console (800x600)', page.errors.length === 0, page.errors.join(' | '));
+    await noErrors(page, '800x600');
     await page.close();
 
     // ---- device-pixel ratios 2 and 1.5: the canvas at the screen's real pixels ----
@@ -122,7 +132,7 @@ try {
     const double = await compare(sharp, 'start');
     check('the exact start picture, sharp, at 1600x1200 (ratio 2)', double.width === 1600 &&
           double.height === 1200 && double.differences === 0 && double.unsharp === 0, JSON.stringify(double));
-    check('no error in the console (ratio 2)', sharp.errors.length === 0, sharp.errors.join(' | '));
+    await noErrors(sharp, 'ratio 2');
     await sharp.close();
 
     // ---- the first gamepad, through the browser's Gamepad API ----
@@ -155,7 +165,7 @@ try {
     check('the stick less than half-way does nothing', inside === 0, `pose ${inside}`);
     const pushed = await stick(-1, 300);
     check('the stick forward drives the tank forward', pushed !== null && pushed > 0, `pose ${pushed}`);
-    check('no error in the console (gamepad)', padPage.errors.length === 0, padPage.errors.join(' | '));
+    await noErrors(padPage, 'gamepad');
     await padPage.close();
 
     // ---- failures: said in the page, never a blank tab ----
@@ -187,12 +197,16 @@ try {
     check('its OK closes it', await refused.until(`!document.querySelector('dialog.project1-box[open]')`, 5000));
     await refused.close();
 
-    const half = await openPage(800, 600, 1.5);
-    await half.until('window.__project1Test?.presents.length > 0', 20000);
-    const size = await half.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`);
-    check('the canvas has the real pixels at ratio 1.5', size[0] === 1200 && size[1] === 900, size.join('x'));
-    check('no error in the console (ratio 1.5)', half.errors.length === 0, half.errors.join(' | '));
-    await half.close();
+    if (!session.supports('ratio', 1.5)) {
+        skip('the canvas has the real pixels at ratio 1.5', `${engine} has whole ratios only`);
+    } else {
+        const half = await openPage(800, 600, 1.5);
+        await half.until('window.__project1Test?.presents.length > 0', 20000);
+        const size = await half.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`);
+        check('the canvas has the real pixels at ratio 1.5', size[0] === 1200 && size[1] === 900, size.join('x'));
+        await noErrors(half, 'ratio 1.5');
+        await half.close();
+    }
 } catch (error) {
     check('the run', false, error.stack || String(error));
 } finally {
