@@ -51,7 +51,9 @@ export async function compareCanvas(page, framesTool, folder, name, mode, rect =
 // passed, failed and were skipped and ends the process, with status 1 when
 // any failed.
 export function checks() {
-    let passed = 0, failed = 0, skipped = 0;
+    let passed = 0,
+        failed = 0,
+        skipped = 0;
     return {
         check(what, ok, detail = '') {
             if (ok) ++passed;
@@ -69,8 +71,13 @@ export function checks() {
     };
 }
 
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
-               '.webmanifest': 'application/manifest+json'};
+const types = {
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.wasm': 'application/wasm',
+    '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
+};
 
 // Serves the folders given, by their names (/<name>/...), on a free port of
 // 127.0.0.1. Every path asked for is kept in `requests`; one in `refused`
@@ -82,8 +89,10 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
 // while set, is a script put first into the <head> of every HTML answer: a
 // browser that cannot run a script of its own before the page's (WebKit's
 // driver) gets it from the page itself.
-export async function serve(folders, {requests = [], refused = new Set(), answers = [], host = false,
-                                      hooks = {}} = {}) {
+export async function serve(
+    folders,
+    {requests = [], refused = new Set(), answers = [], host = false, hooks = {}} = {},
+) {
     const server = createServer((request, response) => {
         requests.push(request.url);
         const pathname = new URL(request.url, 'http://x').pathname;
@@ -104,8 +113,14 @@ export async function serve(folders, {requests = [], refused = new Set(), answer
             return;
         }
         if (hooks.inject && extname(file) === '.html')
-            body = Buffer.from(body.toString('utf8').replace(/<head>/i, (head) =>
-                `${head}<script>${hooks.inject.replaceAll('</script', '<\\/script')}</script>`));
+            body = Buffer.from(
+                body
+                    .toString('utf8')
+                    .replace(
+                        /<head>/i,
+                        (head) => `${head}<script>${hooks.inject.replaceAll('</script', '<\\/script')}</script>`,
+                    ),
+            );
         const headers = {'Content-Type': types[extname(file)] || 'application/octet-stream'};
         if (!host) {
             headers['Cache-Control'] = 'no-store';
@@ -153,7 +168,7 @@ export function processTreeCpuMs(rootPid) {
                 grew = true;
             }
     }
-    return stats.filter((s) => inTree.has(s.pid)).reduce((sum, s) => sum + s.ticks, 0) * 1000 / ticksPerSecond;
+    return (stats.filter((s) => inTree.has(s.pid)).reduce((sum, s) => sum + s.ticks, 0) * 1000) / ticksPerSecond;
 }
 
 // Starts the server of `folders` and the browser; resolves to the session.
@@ -163,7 +178,9 @@ export function processTreeCpuMs(rootPid) {
 // are served as a web host serves them (serve).
 export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores = '', host = false} = {}) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
-    const requests = [], refused = new Set(), answers = [];
+    const requests = [],
+        refused = new Set(),
+        answers = [];
     const server = await serve(folders, {requests, refused, answers, host});
     const port = server.address().port;
     const origin = `http://127.0.0.1:${port}`;
@@ -173,21 +190,40 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
         requests,
         refused,
         answers,
-        stop: () => new Promise((resolve) => {
-            server.close(resolve);
-            server.closeAllConnections();
-        }),
+        stop: () =>
+            new Promise((resolve) => {
+                server.close(resolve);
+                server.closeAllConnections();
+            }),
         start: () => new Promise((resolve) => server.listen(port, '127.0.0.1', resolve)),
     };
     const pinned = cores ? ['taskset', '-c', cores] : [];
     // Chromium will not start as root with its sandbox; anyone else keeps it.
     const sandbox = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
-    const browser = spawn('timeout', ['--kill-after=5', String(lifetime), ...pinned, chromiumPath,
-        '--headless=new', ...sandbox, '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--disable-extensions', '--no-default-browser-check', '--mute-audio',
-        `--user-data-dir=${join(scratch, 'profile')}`, '--remote-debugging-port=0', 'about:blank',
-    ], {stdio: ['ignore', 'ignore', 'pipe'], detached: true});
+    const browser = spawn(
+        'timeout',
+        [
+            '--kill-after=5',
+            String(lifetime),
+            ...pinned,
+            chromiumPath,
+            '--headless=new',
+            ...sandbox,
+            '--disable-gpu',
+            '--disable-quic',
+            '--no-first-run',
+            '--disable-background-networking',
+            '--disable-component-update',
+            '--disable-sync',
+            '--disable-extensions',
+            '--no-default-browser-check',
+            '--mute-audio',
+            `--user-data-dir=${join(scratch, 'profile')}`,
+            '--remote-debugging-port=0',
+            'about:blank',
+        ],
+        {stdio: ['ignore', 'ignore', 'pipe'], detached: true},
+    );
     // The browser and every process it starts (renderers, its crash handler)
     // are one process group, ended together.
     const signal = (name) => {
@@ -265,8 +301,14 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
                 reject(new Error(`no answer to ${method} in 30 s`));
             }, 30000);
             waiting.set(id, {
-                resolve: (v) => { clearTimeout(timer); resolve(v); },
-                reject: (e) => { clearTimeout(timer); reject(e); },
+                resolve: (v) => {
+                    clearTimeout(timer);
+                    resolve(v);
+                },
+                reject: (e) => {
+                    clearTimeout(timer);
+                    reject(e);
+                },
             });
         });
     };
@@ -280,14 +322,18 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
         const {targetId} = await send('Target.createTarget', {url: 'about:blank', newWindow: true});
         const {windowId} = await send('Browser.getWindowForTarget', {targetId});
         const {sessionId} = await send('Target.attachToTarget', {targetId, flatten: true});
-        const errors = [], logs = [];
+        const errors = [],
+            logs = [];
         listeners.add((m) => {
             if (m.sessionId !== sessionId) return;
             if (m.method === 'Runtime.consoleAPICalled' && m.params.type === 'log')
                 logs.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
             if (m.method === 'Runtime.exceptionThrown')
                 errors.push(m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text);
-            else if (m.method === 'Runtime.consoleAPICalled' && (m.params.type === 'error' || m.params.type === 'assert'))
+            else if (
+                m.method === 'Runtime.consoleAPICalled' &&
+                (m.params.type === 'error' || m.params.type === 'assert')
+            )
                 errors.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
             else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error')
                 errors.push(m.params.entry.text + (m.params.entry.url ? ' ' + m.params.entry.url : ''));
@@ -322,7 +368,10 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
         const closePage = () => send('Target.closeTarget', {targetId});
         // Restored, the window comes to the front, as a person's would.
         const minimise = async (minimised) => {
-            await send('Browser.setWindowBounds', {windowId, bounds: {windowState: minimised ? 'minimized' : 'normal'}});
+            await send('Browser.setWindowBounds', {
+                windowId,
+                bounds: {windowState: minimised ? 'minimized' : 'normal'},
+            });
             if (!minimised) await call('Page.bringToFront');
         };
         // The page's own protocol events, to a listener of the caller's.
@@ -331,7 +380,12 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
     };
 
     return {
-        send, openPage, scratch, origin, serving, pid: browser.pid,
+        send,
+        openPage,
+        scratch,
+        origin,
+        serving,
+        pid: browser.pid,
         close: async () => {
             socket.close();
             await close();

@@ -5,7 +5,7 @@
 // run_waits.mjs can tell that it drove every one. The .wasm is compiled
 // while it downloads, as Emscripten's own start does.
 Module['instantiateWasm'] = function (imports, receive) {
-    var counts = Module['project1Waits'] = {};
+    var counts = (Module['project1Waits'] = {});
     var seen = [];
     Object.keys(imports).forEach(function (module) {
         var table = imports[module];
@@ -22,10 +22,13 @@ Module['instantiateWasm'] = function (imports, receive) {
             };
         });
     });
-    WebAssembly.instantiateStreaming(fetch('Project1.wasm'), imports).then(function (result) {
-        receive(result.instance, result.module);
-    }, function (reason) {
-        abort('the checked page could not start: ' + reason);
-    });
+    WebAssembly.instantiateStreaming(fetch('Project1.wasm'), imports).then(
+        function (result) {
+            receive(result.instance, result.module);
+        },
+        function (reason) {
+            abort('the checked page could not start: ' + reason);
+        },
+    );
     return {};
 };

@@ -27,28 +27,50 @@ export const engineNames = ['chromium', 'firefox', 'webkit'];
 // Keys as WebDriver names them, by the `code` (and, for the keypad, the
 // `key`) the tests send; letters are their own lower-case character.
 const driverKeys = {
-    ArrowUp: '\uE013', ArrowDown: '\uE015', ArrowLeft: '\uE012', ArrowRight: '\uE014', Tab: '\uE004',
-    Enter: '\uE007', Escape: '\uE00C', Space: ' ', F5: '\uE035', F11: '\uE03B',
-    'Numpad8/8': '\uE022', 'Numpad8/ArrowUp': '\uE059', 'Numpad2/2': '\uE01C', 'Numpad2/ArrowDown': '\uE05B',
-    'Numpad4/4': '\uE01E', 'Numpad4/ArrowLeft': '\uE058', 'Numpad6/6': '\uE020', 'Numpad6/ArrowRight': '\uE05A',
+    ArrowUp: '\uE013',
+    ArrowDown: '\uE015',
+    ArrowLeft: '\uE012',
+    ArrowRight: '\uE014',
+    Tab: '\uE004',
+    Enter: '\uE007',
+    Escape: '\uE00C',
+    Space: ' ',
+    F5: '\uE035',
+    F11: '\uE03B',
+    'Numpad8/8': '\uE022',
+    'Numpad8/ArrowUp': '\uE059',
+    'Numpad2/2': '\uE01C',
+    'Numpad2/ArrowDown': '\uE05B',
+    'Numpad4/4': '\uE01E',
+    'Numpad4/ArrowLeft': '\uE058',
+    'Numpad6/6': '\uE020',
+    'Numpad6/ArrowRight': '\uE05A',
 };
 const driverKey = (code, keyName) => {
-    const value = driverKeys[`${code}/${keyName}`] ?? driverKeys[code] ?? (/^Key[A-Z]$/.test(code) ?
-        code.slice(3).toLowerCase() : /^Digit\d$/.test(code) ? code.slice(5) : null);
+    const value =
+        driverKeys[`${code}/${keyName}`] ??
+        driverKeys[code] ??
+        (/^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : /^Digit\d$/.test(code) ? code.slice(5) : null);
     if (value === null) throw new Error(`no WebDriver key for ${code}`);
     return value;
 };
 // The modifiers of a key as DevTools gives them (1 Alt, 2 Ctrl, 4 Meta,
 // 8 Shift), as WebDriver's keys.
 const modifierKeys = (modifiers = 0) =>
-    [[1, '\uE00A'], [2, '\uE009'], [4, '\uE03D'], [8, '\uE008']].filter(([bit]) => modifiers & bit).map(([, k]) => k);
+    [
+        [1, '\uE00A'],
+        [2, '\uE009'],
+        [4, '\uE03D'],
+        [8, '\uE008'],
+    ]
+        .filter(([bit]) => modifiers & bit)
+        .map(([, k]) => k);
 
 // One key event as WebDriver's key actions: its modifiers held around it.
 function keyActions(type, code, keyName, extra = {}) {
     const value = driverKey(code, keyName);
     const mods = modifierKeys(extra.modifiers);
-    if (type === 'keyUp')
-        return [{type: 'keyUp', value}, ...mods.reverse().map((m) => ({type: 'keyUp', value: m}))];
+    if (type === 'keyUp') return [{type: 'keyUp', value}, ...mods.reverse().map((m) => ({type: 'keyUp', value: m}))];
     return [...mods.map((m) => ({type: 'keyDown', value: m})), {type: 'keyDown', value}];
 }
 
@@ -57,8 +79,8 @@ function keyActions(type, code, keyName, extra = {}) {
 // event, each {x, y, id}); `down` holds the fingers down between calls.
 function touchActions(type, points, down) {
     const sources = [];
-    const source = (id, actions) => sources.push({type: 'pointer', id: `finger${id}`,
-                                                  parameters: {pointerType: 'touch'}, actions});
+    const source = (id, actions) =>
+        sources.push({type: 'pointer', id: `finger${id}`, parameters: {pointerType: 'touch'}, actions});
     const now = new Map(points.map((p) => [p.id, p]));
     if (type === 'touchStart' || type === 'touchMove') {
         for (const p of points) {
@@ -80,7 +102,7 @@ function touchActions(type, points, down) {
 // evaluation gives back alike (undefined stays undefined).
 const asJson = (expression) =>
     `Promise.resolve((${expression})).then((v) => v === undefined ? undefined : JSON.stringify(v))`;
-const fromJson = (text) => text === undefined || text === null ? undefined : JSON.parse(text);
+const fromJson = (text) => (text === undefined || text === null ? undefined : JSON.parse(text));
 
 // A page's errors, for an engine whose driver does not report them: kept by
 // the page itself, from a script run before its own.
@@ -138,26 +160,30 @@ function started(command, args, options = {}) {
 }
 
 // Waits for a line of a child's output that `pattern` matches; its first group.
-const heard = (child, pattern, what, ms = 30000) => new Promise((resolve, reject) => {
-    let seen = '';
-    const timer = setTimeout(() => reject(new Error(`${what} did not start: ${seen}`)), ms);
-    const listen = (chunk) => {
-        seen += chunk;
-        const m = pattern.exec(seen);
-        if (m) {
-            clearTimeout(timer);
-            resolve(m[1]);
-        }
-    };
-    child.stderr?.on('data', listen);
-    child.stdout?.on('data', listen);
-    child.on('exit', () => reject(new Error(`${what} ended: ${seen}`)));
-});
+const heard = (child, pattern, what, ms = 30000) =>
+    new Promise((resolve, reject) => {
+        let seen = '';
+        const timer = setTimeout(() => reject(new Error(`${what} did not start: ${seen}`)), ms);
+        const listen = (chunk) => {
+            seen += chunk;
+            const m = pattern.exec(seen);
+            if (m) {
+                clearTimeout(timer);
+                resolve(m[1]);
+            }
+        };
+        child.stderr?.on('data', listen);
+        child.stdout?.on('data', listen);
+        child.on('exit', () => reject(new Error(`${what} ended: ${seen}`)));
+    });
 
 // The static server of the folders, for the engines whose session does not
 // start one of its own; the same `serving` as Chromium's.
 async function serving(folders, host) {
-    const requests = [], refused = new Set(), answers = [], hooks = {};
+    const requests = [],
+        refused = new Set(),
+        answers = [],
+        hooks = {};
     const server = await serve(folders, {requests, refused, answers, host, hooks});
     const port = server.address().port;
     return {
@@ -165,11 +191,14 @@ async function serving(folders, host) {
         hooks,
         server,
         serving: {
-            requests, refused, answers,
-            stop: () => new Promise((resolve) => {
-                server.close(resolve);
-                server.closeAllConnections();
-            }),
+            requests,
+            refused,
+            answers,
+            stop: () =>
+                new Promise((resolve) => {
+                    server.close(resolve);
+                    server.closeAllConnections();
+                }),
             start: () => new Promise((resolve) => server.listen(port, '127.0.0.1', resolve)),
         },
     };
@@ -198,21 +227,40 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
     // A quiet browser: no first-run pages, no updates, no reports, full
     // screen at once.
     const prefs = {
-        'browser.shell.checkDefaultBrowser': false, 'browser.startup.homepage_override.mstone': 'ignore',
-        'browser.aboutwelcome.enabled': false, 'datareporting.policy.dataSubmissionEnabled': false,
-        'toolkit.telemetry.reportingpolicy.firstRun': false, 'app.update.disabledForTesting': true,
-        'full-screen-api.warning.timeout': 0, 'full-screen-api.transition-duration.enter': '0 0',
-        'full-screen-api.transition-duration.leave': '0 0', 'browser.tabs.warnOnClose': false,
+        'browser.shell.checkDefaultBrowser': false,
+        'browser.startup.homepage_override.mstone': 'ignore',
+        'browser.aboutwelcome.enabled': false,
+        'datareporting.policy.dataSubmissionEnabled': false,
+        'toolkit.telemetry.reportingpolicy.firstRun': false,
+        'app.update.disabledForTesting': true,
+        'full-screen-api.warning.timeout': 0,
+        'full-screen-api.transition-duration.enter': '0 0',
+        'full-screen-api.transition-duration.leave': '0 0',
+        'browser.tabs.warnOnClose': false,
         'dom.disable_open_during_load': false,
     };
-    writeFileSync(join(profile, 'user.js'),
-                  Object.entries(prefs).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});`).join('\n'));
+    writeFileSync(
+        join(profile, 'user.js'),
+        Object.entries(prefs)
+            .map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});`)
+            .join('\n'),
+    );
     const {origin, serving: served, server} = await serving(folders, host);
     const pinned = cores ? ['taskset', '-c', cores] : [];
     // Started on a page of its own: on a blank one the focus stays in the
     // address bar, and every page after it is (rightly) inactive.
-    const browser = started('timeout', ['--kill-after=5', String(lifetime), ...pinned, binary, '--headless',
-        '--no-remote', '--profile', profile, '--remote-debugging-port=0', 'data:text/html,<title>start</title>']);
+    const browser = started('timeout', [
+        '--kill-after=5',
+        String(lifetime),
+        ...pinned,
+        binary,
+        '--headless',
+        '--no-remote',
+        '--profile',
+        profile,
+        '--remote-debugging-port=0',
+        'data:text/html,<title>start</title>',
+    ]);
     const close = async () => {
         await browser.stop();
         server.close();
@@ -232,7 +280,8 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
         throw error;
     }
     let nextId = 1;
-    const waiting = new Map(), listeners = new Set();
+    const waiting = new Map(),
+        listeners = new Set();
     socket.onmessage = (event) => {
         const message = JSON.parse(event.data);
         if (message.id && waiting.has(message.id)) {
@@ -253,8 +302,14 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
                 reject(new Error(`no answer to ${method} in 30 s`));
             }, 30000);
             waiting.set(id, {
-                resolve: (v) => { clearTimeout(timer); resolve(v); },
-                reject: (e) => { clearTimeout(timer); reject(e); },
+                resolve: (v) => {
+                    clearTimeout(timer);
+                    resolve(v);
+                },
+                reject: (e) => {
+                    clearTimeout(timer);
+                    reject(e);
+                },
             });
         });
     };
@@ -265,7 +320,9 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
 
     const openPage = async (path, {width, height, ratio, before = ''}) => {
         const {context} = await send('browsingContext.create', {type: 'tab'});
-        const errors = [], logs = [], scripts = [];
+        const errors = [],
+            logs = [],
+            scripts = [];
         listeners.add((m) => {
             if (m.params?.source?.context !== context && m.params?.context !== context) return;
             if (m.method === 'log.entryAdded') {
@@ -276,13 +333,23 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
             }
         });
         if (before)
-            scripts.push((await send('script.addPreloadScript',
-                                     {functionDeclaration: `() => { ${before} }`, contexts: [context]})).script);
+            scripts.push(
+                (
+                    await send('script.addPreloadScript', {
+                        functionDeclaration: `() => { ${before} }`,
+                        contexts: [context],
+                    })
+                ).script,
+            );
         await send('browsingContext.setViewport', {context, viewport: {width, height}, devicePixelRatio: ratio});
         await send('browsingContext.navigate', {context, url: origin + path, wait: 'none'});
         const evaluate = async (expression) => {
-            const r = await send('script.evaluate', {expression: asJson(expression), target: {context},
-                                                     awaitPromise: true, resultOwnership: 'none'});
+            const r = await send('script.evaluate', {
+                expression: asJson(expression),
+                target: {context},
+                awaitPromise: true,
+                resultOwnership: 'none',
+            });
             if (r.type === 'exception') throw new Error(`${r.exceptionDetails.text} in ${expression}`);
             return fromJson(r.result.value);
         };
@@ -300,10 +367,19 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
             }
         };
         return {
-            context, evaluate, until: untilIn(evaluate), errors, logs, minimise,
-            key: (type, code, keyName, vk, extra = {}) => send('input.performActions',
-                {context, actions: [{type: 'key', id: 'keyboard', actions: keyActions(type, code, keyName, extra)}]}),
-            touch: (type, points) => send('input.performActions', {context, actions: touchActions(type, points, fingers)}),
+            context,
+            evaluate,
+            until: untilIn(evaluate),
+            errors,
+            logs,
+            minimise,
+            key: (type, code, keyName, vk, extra = {}) =>
+                send('input.performActions', {
+                    context,
+                    actions: [{type: 'key', id: 'keyboard', actions: keyActions(type, code, keyName, extra)}],
+                }),
+            touch: (type, points) =>
+                send('input.performActions', {context, actions: touchActions(type, points, fingers)}),
             reload: () => send('browsingContext.reload', {context, wait: 'none'}),
             errorsSeen: async () => errors.slice(),
             close: async () => {
@@ -315,7 +391,13 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
         };
     };
     return {
-        name: 'firefox', send, openPage, scratch, origin, serving: served, pid: browser.child.pid,
+        name: 'firefox',
+        send,
+        openPage,
+        scratch,
+        origin,
+        serving: served,
+        pid: browser.child.pid,
         // Firefox emulates neither a phone's metrics nor its network, nor
         // tells whether a page is installable.
         supports: (what) => !['mobile', 'install', 'network'].includes(what),
@@ -328,13 +410,17 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
 }
 
 // ---- WebKitGTK's MiniBrowser through WebKitWebDriver, on Xvfb ----
-async function startWebKit(driverBinary, folders, {cores = '', host = false, lifetime = 280,
-                                                   miniBrowser = findMiniBrowser()} = {}) {
+async function startWebKit(
+    driverBinary,
+    folders,
+    {cores = '', host = false, lifetime = 280, miniBrowser = findMiniBrowser()} = {},
+) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-webkit-'));
     const {origin, serving: served, server, hooks} = await serving(folders, host);
     // A screen large enough for a window of 2000 pixels at a ratio of 3.
-    const xvfb = started('Xvfb', ['-displayfd', '3', '-screen', '0', '6000x3600x24', '-nolisten', 'tcp'],
-                         {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+    const xvfb = started('Xvfb', ['-displayfd', '3', '-screen', '0', '6000x3600x24', '-nolisten', 'tcp'], {
+        stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
     const display = await new Promise((resolve, reject) => {
         const timer = setTimeout(() => reject(new Error('Xvfb did not start')), 20000);
         xvfb.child.stdio[3].on('data', (chunk) => {
@@ -343,11 +429,16 @@ async function startWebKit(driverBinary, folders, {cores = '', host = false, lif
         });
     });
     const windowManager = started('openbox', [], {env: {...process.env, DISPLAY: display}});
-    let driver = null, sessionUrl = null, scale = 0;
+    let driver = null,
+        sessionUrl = null,
+        scale = 0;
     const call = async (method, path, body) => {
-        const response = await fetch(sessionUrl + path, {method, headers: {'Content-Type': 'application/json'},
-                                                        body: body === undefined ? undefined : JSON.stringify(body),
-                                                        signal: AbortSignal.timeout(30000)});
+        const response = await fetch(sessionUrl + path, {
+            method,
+            headers: {'Content-Type': 'application/json'},
+            body: body === undefined ? undefined : JSON.stringify(body),
+            signal: AbortSignal.timeout(30000),
+        });
         const answer = await response.json();
         if (answer.value?.error) throw new Error(`${answer.value.error}: ${answer.value.message} (${method} ${path})`);
         return answer.value;
@@ -364,8 +455,9 @@ async function startWebKit(driverBinary, folders, {cores = '', host = false, lif
         await endSession();
         const port = await freePort();
         const pinned = cores ? ['taskset', '-c', cores] : [];
-        driver = started('timeout', ['--kill-after=5', String(lifetime), ...pinned, driverBinary, `--port=${port}`],
-                         {env: {...process.env, DISPLAY: display, GDK_SCALE: String(ratio), GDK_DPI_SCALE: '1'}});
+        driver = started('timeout', ['--kill-after=5', String(lifetime), ...pinned, driverBinary, `--port=${port}`], {
+            env: {...process.env, DISPLAY: display, GDK_SCALE: String(ratio), GDK_DPI_SCALE: '1'},
+        });
         const base = `http://127.0.0.1:${port}`;
         for (let i = 0; ; ++i) {
             try {
@@ -377,8 +469,13 @@ async function startWebKit(driverBinary, folders, {cores = '', host = false, lif
             }
         }
         sessionUrl = base;
-        const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: {
-            'webkitgtk:browserOptions': {binary: miniBrowser, args: ['--automation']}}}});
+        const {sessionId} = await call('POST', '/session', {
+            capabilities: {
+                alwaysMatch: {
+                    'webkitgtk:browserOptions': {binary: miniBrowser, args: ['--automation']},
+                },
+            },
+        });
         sessionUrl = `${base}/session/${sessionId}`;
         scale = ratio;
     };
@@ -413,14 +510,21 @@ async function startWebKit(driverBinary, folders, {cores = '', host = false, lif
             return errors.concat(now);
         };
         return {
-            evaluate, until: untilIn(evaluate), errors, logs: [], errorsSeen,
-            key: (type, code, keyName, vk, extra = {}) => call('POST', '/actions',
-                {actions: [{type: 'key', id: 'keyboard', actions: keyActions(type, code, keyName, extra)}]}),
+            evaluate,
+            until: untilIn(evaluate),
+            errors,
+            logs: [],
+            errorsSeen,
+            key: (type, code, keyName, vk, extra = {}) =>
+                call('POST', '/actions', {
+                    actions: [{type: 'key', id: 'keyboard', actions: keyActions(type, code, keyName, extra)}],
+                }),
             touch: null,
             // Minimised, and back at its size.
-            minimise: (minimised) => minimised ? call('POST', '/window/minimize', {}) : call('POST', '/window/rect', rect),
+            minimise: (minimised) =>
+                minimised ? call('POST', '/window/minimize', {}) : call('POST', '/window/rect', rect),
             reload: async () => {
-                errors.push(...await errorsSeen());
+                errors.push(...(await errorsSeen()));
                 await call('POST', '/refresh', {});
             },
             close: async () => {
@@ -436,11 +540,16 @@ async function startWebKit(driverBinary, folders, {cores = '', host = false, lif
         throw error;
     }
     return {
-        name: 'webkit', openPage, scratch, origin, serving: served, pid: xvfb.child.pid,
+        name: 'webkit',
+        openPage,
+        scratch,
+        origin,
+        serving: served,
+        pid: xvfb.child.pid,
         // WebDriver's touches reach WebKitGTK as a mouse's; GTK scales by
         // whole ratios only; no phone's metrics, network or installing.
-        supports: (what, value) => what === 'ratio' ? Number.isInteger(value) :
-            !['touch', 'mobile', 'install', 'network'].includes(what),
+        supports: (what, value) =>
+            what === 'ratio' ? Number.isInteger(value) : !['touch', 'mobile', 'install', 'network'].includes(what),
         close,
     };
 }

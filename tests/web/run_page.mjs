@@ -44,13 +44,18 @@ try {
     check('the page shows a picture', await page.until('window.__project1Test?.presents.length > 0', 20000));
     const first = await page.evaluate('window.__project1Test.presents[0]?.at');
     console.log(`     first picture ${Math.round(first)} ms after the page was opened`);
-    check('the page\'s title', (await page.evaluate('document.title')) === 'Project1');
-    check('the favicon is the program\'s icon',
-          (await page.evaluate(`fetch(document.querySelector('link[rel=icon]').href).then(r => r.ok)`)) === true);
+    check("the page's title", (await page.evaluate('document.title')) === 'Project1');
+    check(
+        "the favicon is the program's icon",
+        (await page.evaluate(`fetch(document.querySelector('link[rel=icon]').href).then(r => r.ok)`)) === true,
+    );
     await sleep(1500); // the frame rate's text has had its first second
     const start = await compare(page, 'start');
-    check('the exact start picture at 800x600', start.width === 800 && start.height === 600 &&
-          start.differences === 0 && start.unsharp === 0, JSON.stringify(start));
+    check(
+        'the exact start picture at 800x600',
+        start.width === 800 && start.height === 600 && start.differences === 0 && start.unsharp === 0,
+        JSON.stringify(start),
+    );
 
     await page.key('keyDown', 'ArrowUp', 'ArrowUp', 38);
     check('the first key asks for full screen', await page.until('document.fullscreenElement !== null', 2000));
@@ -58,18 +63,27 @@ try {
     await page.key('keyUp', 'ArrowUp', 'ArrowUp', 38);
     await sleep(300);
     const driven = await compare(page, 'forward');
-    check('holding Up drives the tank forward by its steps', driven.pose !== null && driven.pose > 0,
-          JSON.stringify(driven));
+    check(
+        'holding Up drives the tank forward by its steps',
+        driven.pose !== null && driven.pose > 0,
+        JSON.stringify(driven),
+    );
     // The keypad's 8 by position, with Num Lock off and on.
-    for (const [keyName, vk] of [['ArrowUp', 38], ['8', 104]]) {
+    for (const [keyName, vk] of [
+        ['ArrowUp', 38],
+        ['8', 104],
+    ]) {
         const before = (await compare(page, 'forward')).pose;
         await page.key('keyDown', 'Numpad8', keyName, vk, {isKeypad: true, location: 3});
         await sleep(100);
         await page.key('keyUp', 'Numpad8', keyName, vk, {isKeypad: true, location: 3});
         await sleep(300);
         const after = (await compare(page, 'forward')).pose;
-        check(`keypad 8 (${keyName}) drives forward too`, before !== null && after !== null && after > before,
-              `${before} -> ${after}`);
+        check(
+            `keypad 8 (${keyName}) drives forward too`,
+            before !== null && after !== null && after > before,
+            `${before} -> ${after}`,
+        );
     }
 
     // Turning, every picture differs: one of them in every animation frame,
@@ -85,13 +99,19 @@ try {
     } finally {
         load.stop();
     }
-    check('one picture in every animation frame, two cores busy', loaded.share >= 0.97 && loaded.more === 0,
-          paceText(loaded));
+    check(
+        'one picture in every animation frame, two cores busy',
+        loaded.share >= 0.97 && loaded.more === 0,
+        paceText(loaded),
+    );
     // A press is painted in the first animation frame after its key event.
     const pressed = await pressesToFrames(page, 20);
     const next = pressed.filter((r) => r && r.frames === 1).length;
-    check('a press is painted in the next animation frame', next >= 18,
-          `${next} of ${pressed.length} (frames after the key's: ${distribution(pressed)})`);
+    check(
+        'a press is painted in the next animation frame',
+        next >= 18,
+        `${next} of ${pressed.length} (frames after the key's: ${distribution(pressed)})`,
+    );
     await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
 
     // The window minimised: the page is hidden, and draws nothing until it is
@@ -105,8 +125,11 @@ try {
     const atHide = await presents(page);
     await sleep(1500);
     const whileHidden = (await presents(page)) - atHide;
-    check('a hidden tab stops drawing', hidden && whileHidden === 0,
-          `hidden ${hidden}, ${whileHidden} pictures while hidden`);
+    check(
+        'a hidden tab stops drawing',
+        hidden && whileHidden === 0,
+        `hidden ${hidden}, ${whileHidden} pictures while hidden`,
+    );
     await page.minimise(false);
     await page.until('!document.hidden', 5000);
     await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
@@ -116,10 +139,12 @@ try {
     const resumed = await page.evaluate(`window.__project1Test.presents.slice(${atShow}).map((p) => p.frame)`);
     const framesShown = (await page.evaluate('window.__project1Test.frame')) - frameAtShow;
     const twice = resumed.filter((f, i) => i > 0 && f === resumed[i - 1]).length;
-    check('drawing resumes when the tab is back, one picture a frame at once, no burst',
-          resumed.length >= framesShown - 3 && twice === 0 && resumed[0] - frameAtShow <= 2,
-          `${resumed.length} pictures in ${framesShown} frames, ${twice} sharing one, ` +
-          `the first ${resumed[0] - frameAtShow} frames after`);
+    check(
+        'drawing resumes when the tab is back, one picture a frame at once, no burst',
+        resumed.length >= framesShown - 3 && twice === 0 && resumed[0] - frameAtShow <= 2,
+        `${resumed.length} pictures in ${framesShown} frames, ${twice} sharing one, ` +
+            `the first ${resumed[0] - frameAtShow} frames after`,
+    );
     await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
     await sleep(200);
     await noErrors(page, '800x600');
@@ -130,15 +155,20 @@ try {
     await sharp.until('window.__project1Test?.presents.length > 0', 20000);
     await sleep(1500);
     const double = await compare(sharp, 'start');
-    check('the exact start picture, sharp, at 1600x1200 (ratio 2)', double.width === 1600 &&
-          double.height === 1200 && double.differences === 0 && double.unsharp === 0, JSON.stringify(double));
+    check(
+        'the exact start picture, sharp, at 1600x1200 (ratio 2)',
+        double.width === 1600 && double.height === 1200 && double.differences === 0 && double.unsharp === 0,
+        JSON.stringify(double),
+    );
     await noErrors(sharp, 'ratio 2');
     await sharp.close();
 
     // ---- the first gamepad, through the browser's Gamepad API ----
     // The pad is the test's own: navigator.getGamepads answers with it, and
     // SDL reads its axes only when its timestamp moves.
-    const withPad = instrument + `(() => {
+    const withPad =
+        instrument +
+        `(() => {
         const pad = window.__project1Pad = {id: 'Test pad', index: 0, connected: true, mapping: 'standard',
             timestamp: 1, axes: [0, 0, 0, 0],
             buttons: Array.from({length: 16}, () => ({pressed: false, touched: false, value: 0}))};
@@ -154,9 +184,13 @@ try {
     })()`);
     await sleep(300);
     const stick = async (y, ms) => {
-        await padPage.evaluate(`(() => { const p = window.__project1Pad; p.axes[1] = ${y}; ++p.timestamp; return true; })()`);
+        await padPage.evaluate(
+            `(() => { const p = window.__project1Pad; p.axes[1] = ${y}; ++p.timestamp; return true; })()`,
+        );
         await sleep(ms);
-        await padPage.evaluate(`(() => { const p = window.__project1Pad; p.axes[1] = 0; ++p.timestamp; return true; })()`);
+        await padPage.evaluate(
+            `(() => { const p = window.__project1Pad; p.axes[1] = 0; ++p.timestamp; return true; })()`,
+        );
         await sleep(300);
         return (await compare(padPage, 'forward')).pose;
     };
@@ -170,13 +204,22 @@ try {
 
     // ---- failures: said in the page, never a blank tab ----
     const message = `(() => { const m = document.getElementById('message'); return m && !m.hidden ? m.textContent : ''; })()`;
-    const noWasm = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: 'delete window.WebAssembly;'});
+    const noWasm = await session.openPage('/page/', {
+        width: 800,
+        height: 600,
+        ratio: 1,
+        before: 'delete window.WebAssembly;',
+    });
     await noWasm.until(message, 5000);
     const noWasmSays = await noWasm.evaluate(message);
     check('a browser without WebAssembly is told so', /WebAssembly/.test(noWasmSays), noWasmSays);
     await noWasm.close();
-    const noCanvas = await session.openPage('/page/', {width: 800, height: 600, ratio: 1,
-        before: 'HTMLCanvasElement.prototype.getContext = () => null;'});
+    const noCanvas = await session.openPage('/page/', {
+        width: 800,
+        height: 600,
+        ratio: 1,
+        before: 'HTMLCanvasElement.prototype.getContext = () => null;',
+    });
     await noCanvas.until(message, 5000);
     const noCanvasSays = await noCanvas.evaluate(message);
     check('a page without a canvas to draw on is told so', /canvas/.test(noCanvasSays), noCanvasSays);
@@ -184,15 +227,23 @@ try {
     // The canvas refused to the program alone: its failure box, in the page.
     const box = `(() => { const b = document.querySelector('dialog.project1-box[open]');
         return b ? {caption: b.querySelector('h1').textContent, text: b.querySelector('p').textContent} : null; })()`;
-    const refused = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: `(() => {
+    const refused = await session.openPage('/page/', {
+        width: 800,
+        height: 600,
+        ratio: 1,
+        before: `(() => {
         const own = HTMLCanvasElement.prototype.getContext;
         let calls = 0;
         HTMLCanvasElement.prototype.getContext = function (...args) { return ++calls === 1 ? own.apply(this, args) : null; };
-    })();`});
+    })();`,
+    });
     await refused.until(box, 20000);
     const shownBox = await refused.evaluate(box);
-    check('a failure shows the program\'s box in the page', shownBox !== null && shownBox.caption === 'Project1' &&
-          /\.$/.test(shownBox.text), JSON.stringify(shownBox));
+    check(
+        "a failure shows the program's box in the page",
+        shownBox !== null && shownBox.caption === 'Project1' && /\.$/.test(shownBox.text),
+        JSON.stringify(shownBox),
+    );
     await refused.evaluate(`document.querySelector('dialog.project1-box button').click(), true`);
     check('its OK closes it', await refused.until(`!document.querySelector('dialog.project1-box[open]')`, 5000));
     await refused.close();
@@ -202,7 +253,9 @@ try {
     } else {
         const half = await openPage(800, 600, 1.5);
         await half.until('window.__project1Test?.presents.length > 0', 20000);
-        const size = await half.evaluate(`(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`);
+        const size = await half.evaluate(
+            `(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()`,
+        );
         check('the canvas has the real pixels at ratio 1.5', size[0] === 1200 && size[1] === 900, size.join('x'));
         await noErrors(half, 'ratio 1.5');
         await half.close();

@@ -41,8 +41,11 @@ try {
     await sleep(1500);
     // The page's preloads and the program's own fetches are one download each.
     const fetched = await page.evaluate(`performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())`);
-    check('each file is fetched once', fetched.filter((f) => f === 'Project1.wasm').length === 1 &&
-          new Set(fetched).size === fetched.length, fetched.join(', '));
+    check(
+        'each file is fetched once',
+        fetched.filter((f) => f === 'Project1.wasm').length === 1 && new Set(fetched).size === fetched.length,
+        fetched.join(', '),
+    );
     await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
     await sleep(700);
     await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
@@ -62,11 +65,16 @@ try {
 
     // A failure: the box in the page and its OK, then a loop with no screen.
     const box = 'document.querySelector("dialog.project1-box[open]")';
-    const refused = await session.openPage('/page/', {width: 800, height: 600, ratio: 1, before: `(() => {
+    const refused = await session.openPage('/page/', {
+        width: 800,
+        height: 600,
+        ratio: 1,
+        before: `(() => {
         const own = HTMLCanvasElement.prototype.getContext;
         let calls = 0;
         HTMLCanvasElement.prototype.getContext = function (...args) { return ++calls === 1 ? own.apply(this, args) : null; };
-    })();`});
+    })();`,
+    });
     check('the failure box shows', await refused.until(`!!${box}`, 20000));
     await refused.evaluate(`${box}.querySelector('button').click(), true`);
     await sleep(1000);
@@ -77,8 +85,11 @@ try {
     const names = Object.keys(driven).sort();
     check('the program has waits to count', names.length > 0, names.join(', '));
     const missed = names.filter((name) => driven[name] === 0 && !(name in unreachable));
-    check('every wait was driven', missed.length === 0,
-          missed.length ? `never: ${missed.join(', ')}` : names.map((n) => `${n} ${driven[n]}`).join(', '));
+    check(
+        'every wait was driven',
+        missed.length === 0,
+        missed.length ? `never: ${missed.join(', ')}` : names.map((n) => `${n} ${driven[n]}`).join(', '),
+    );
     const gone = Object.keys(unreachable).filter((name) => !names.includes(name) || driven[name] > 0);
     check('the waits no page reaches are still waits, and still not reached', gone.length === 0, gone.join(', '));
 } catch (error) {
