@@ -14,11 +14,8 @@
 // BUILD_WEB is a configured and built web build folder (tools/bootstrap.sh
 // test makes build-web).
 
-import {readdirSync, readFileSync} from 'node:fs';
-import {join} from 'node:path';
-import {gzipSync} from 'node:zlib';
-
 import {processTreeCpuMs, sleep, startBrowser} from '../../tests/web/browser.mjs';
+import {median, pagesOf, weigh} from './pages.mjs';
 
 const [build, chromiumPath, roundsArg = '4', secondsArg = '5', ...sizeArgs] = process.argv.slice(2);
 if (!build || !chromiumPath) {
@@ -28,21 +25,8 @@ if (!build || !chromiumPath) {
 const rounds = Number(roundsArg),
     seconds = Number(secondsArg);
 const sizes = (sizeArgs.length ? sizeArgs : ['800x600', '1920x1080']).map((s) => s.split('x').map(Number));
-const pageDir = join(
-    build,
-    readdirSync(build).find((f) => /^Project1-.*-web$/.test(f)),
-);
-const usualDir = join(build, 'usual-way');
-
-let raw = 0,
-    packed = 0;
-for (const f of readdirSync(pageDir)) {
-    const data = readFileSync(join(pageDir, f));
-    raw += data.length;
-    packed += gzipSync(data, {level: 9}).length;
-    console.log(`  ${f}: ${data.length} bytes, ${gzipSync(data, {level: 9}).length} gzip-compressed`);
-}
-console.log(`the page: ${raw} bytes, ${packed} gzip-compressed`);
+const {page: pageDir, usual: usualDir} = pagesOf(build);
+weigh(pageDir, 'the page');
 
 const firstPicture = `(() => {
     const t = window.__project1Bench = {first: null};
@@ -52,7 +36,6 @@ const firstPicture = `(() => {
         return put.apply(this, args);
     };
 })();`;
-const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
 const session = await startBrowser(
     chromiumPath,

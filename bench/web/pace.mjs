@@ -16,11 +16,9 @@
 // usual way's own frames come slower there than on a real machine: its
 // figures are reported beside ours, not as a yardstick.
 
-import {readdirSync} from 'node:fs';
-import {join} from 'node:path';
-
 import {sleep, startBrowser} from '../../tests/web/browser.mjs';
 import {busyCores, distribution, instrument, paceWhileTurning, pressesToFrames} from '../../tests/web/measure.mjs';
+import {median, pagesOf} from './pages.mjs';
 
 const [build, chromiumPath, roundsArg = '3', secondsArg = '5', pressesArg = '40'] = process.argv.slice(2);
 if (!build || !chromiumPath) {
@@ -30,14 +28,9 @@ if (!build || !chromiumPath) {
 const rounds = Number(roundsArg),
     seconds = Number(secondsArg),
     pressCount = Number(pressesArg);
-const pageDir = join(
-    build,
-    readdirSync(build).find((f) => /^Project1-.*-web$/.test(f)),
-);
-const usualDir = join(build, 'usual-way');
+const {page: pageDir, usual: usualDir} = pagesOf(build);
 const cores = '0,1';
 const percent = (x) => `${(100 * x).toFixed(1)} %`;
-const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
 const session = await startBrowser(
     chromiumPath,

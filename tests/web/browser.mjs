@@ -83,8 +83,9 @@ const types = {
 // 127.0.0.1. Every path asked for is kept in `requests`; one in `refused`
 // gets no answer: its connection is cut, as by a network lost halfway
 // through a visit. By default nothing is cached; with `host` the answers are
-// a web host's: gzip-compressed at level 9 when the browser takes it, with
-// an ETag that a browser may revalidate (answered 304, no body). Each answer
+// a web host's: gzip-compressed at level 9 when the browser takes it, fresh
+// for 10 minutes, with an ETag that a browser may revalidate (answered 304,
+// no body). Each answer
 // is noted in `answers` ({path, status, bytes}, bytes as sent). `hooks.inject`,
 // while set, is a script put first into the <head> of every HTML answer: a
 // browser that cannot run a script of its own before the page's (WebKit's
@@ -127,6 +128,7 @@ export async function serve(
         } else {
             const tag = `"${createHash('sha256').update(body).digest('hex').slice(0, 16)}"`;
             headers.ETag = tag;
+            headers['Cache-Control'] = 'max-age=600';
             if (request.headers['if-none-match'] === tag) {
                 answers.push({path: pathname, status: 304, bytes: 0});
                 response.writeHead(304, headers).end();
@@ -317,8 +319,10 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
     // ahead of the page's own scripts, its console's errors collected, then
     // the page at `path` opened in it. In headless Chromium only a minimised
     // window hides its page (another tab in front does not).
-    // With `mobile`, a phone's or tablet's metrics and touches for input.
-    const openPage = async (path, {width, height, ratio, before = '', mobile = false}) => {
+    // With `mobile`, a phone's or tablet's metrics and touches for input;
+    // `setUp(call)` is called on the page's protocol session just before it
+    // is opened (the network's or processor's emulation).
+    const openPage = async (path, {width, height, ratio, before = '', mobile = false, setUp = async () => {}}) => {
         const {targetId} = await send('Target.createTarget', {url: 'about:blank', newWindow: true});
         const {windowId} = await send('Browser.getWindowForTarget', {targetId});
         const {sessionId} = await send('Target.attachToTarget', {targetId, flatten: true});
@@ -349,6 +353,7 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
         await call('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: ratio, mobile});
         if (mobile) await call('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
         if (before) await call('Page.addScriptToEvaluateOnNewDocument', {source: before});
+        await setUp(call);
         await call('Page.navigate', {url: origin + path});
         const evaluate = async (expression) => {
             const r = await call('Runtime.evaluate', {expression, returnByValue: true, awaitPromise: true});

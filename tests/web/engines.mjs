@@ -6,7 +6,7 @@
 // focus. Each offers the same few operations on a page, as a user would
 // touch it: open a URL (at a size and device-pixel ratio), evaluate a
 // script, press and release a key by its `code`, touch down, move and up,
-// hide and show the page, reload, read the console's errors, close.
+// click, hide and show the page, reload, read the console's errors, close.
 // The scripts of tests/web and bench/web call startEngine() once and open
 // their pages through it; what an engine cannot do is said by `supports`,
 // so that a check can be skipped, saying why.
@@ -97,6 +97,21 @@ function touchActions(type, points, down) {
         }
     return sources;
 }
+
+// A click of the mouse's left button at (x, y), in CSS pixels, as WebDriver's
+// pointer actions.
+const mouseClick = (x, y) => [
+    {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: {pointerType: 'mouse'},
+        actions: [
+            {type: 'pointerMove', x: Math.round(x), y: Math.round(y), duration: 0},
+            {type: 'pointerDown', button: 0},
+            {type: 'pointerUp', button: 0},
+        ],
+    },
+];
 
 // An expression's value, through a JSON text: what every engine's script
 // evaluation gives back alike (undefined stays undefined).
@@ -212,6 +227,10 @@ async function startChromium(binary, folders, options) {
         return {
             ...page,
             touch: (type, points) => page.call('Input.dispatchTouchEvent', {type, touchPoints: points}),
+            click: async (x, y) => {
+                for (const type of ['mousePressed', 'mouseReleased'])
+                    await page.call('Input.dispatchMouseEvent', {type, x, y, button: 'left', clickCount: 1});
+            },
             reload: () => page.call('Page.reload'),
             errorsSeen: async () => page.errors.slice(),
         };
@@ -380,6 +399,7 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
                 }),
             touch: (type, points) =>
                 send('input.performActions', {context, actions: touchActions(type, points, fingers)}),
+            click: (x, y) => send('input.performActions', {context, actions: mouseClick(x, y)}),
             reload: () => send('browsingContext.reload', {context, wait: 'none'}),
             errorsSeen: async () => errors.slice(),
             close: async () => {
@@ -399,8 +419,9 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
         serving: served,
         pid: browser.child.pid,
         // Firefox emulates neither a phone's metrics nor its network, nor
-        // tells whether a page is installable.
-        supports: (what) => !['mobile', 'install', 'network'].includes(what),
+        // tells whether a page is installable; its own keys (F5, Ctrl+W)
+        // sent here would act on the browser itself, and it has no pinch.
+        supports: (what) => !['mobile', 'install', 'network', 'browserKeys', 'pinch'].includes(what),
         close: async () => {
             await send('session.end').catch(() => {});
             socket.close();
@@ -520,6 +541,7 @@ async function startWebKit(
                     actions: [{type: 'key', id: 'keyboard', actions: keyActions(type, code, keyName, extra)}],
                 }),
             touch: null,
+            click: (x, y) => call('POST', '/actions', {actions: mouseClick(x, y)}),
             // Minimised, and back at its size.
             minimise: (minimised) =>
                 minimised ? call('POST', '/window/minimize', {}) : call('POST', '/window/rect', rect),
@@ -547,9 +569,12 @@ async function startWebKit(
         serving: served,
         pid: xvfb.child.pid,
         // WebDriver's touches reach WebKitGTK as a mouse's; GTK scales by
-        // whole ratios only; no phone's metrics, network or installing.
+        // whole ratios only; no phone's metrics, network, installing, pinch
+        // or browser's own keys, as Firefox.
         supports: (what, value) =>
-            what === 'ratio' ? Number.isInteger(value) : !['touch', 'mobile', 'install', 'network'].includes(what),
+            what === 'ratio'
+                ? Number.isInteger(value)
+                : !['touch', 'mobile', 'install', 'network', 'browserKeys', 'pinch'].includes(what),
         close,
     };
 }
@@ -563,7 +588,9 @@ export function findMiniBrowser() {
 // Firefox's, or WebKitWebDriver), serving `folders`: a session whose
 // openPage(path, {width, height, ratio, before, mobile}) opens a page;
 // supports(what, value) says whether it can do 'touch', 'ratio' (value),
-// 'hide', 'mobile', 'install' or 'network'.
+// 'mobile' (a phone's metrics), 'install' (tell whether the page is
+// installable), 'network' (emulate one), 'browserKeys' (send the browser's
+// own shortcuts as a person's, safely) or 'pinch'.
 export async function startEngine(name, binary, folders, options = {}) {
     const start = {chromium: startChromium, firefox: startFirefox, webkit: startWebKit}[name];
     if (!start) throw new Error(`no engine ${name}: one of ${engineNames.join(', ')}`);

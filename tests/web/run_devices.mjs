@@ -1,33 +1,38 @@
-// The web build's page on every device, in Debian's headless Chromium over
-// the DevTools protocol: a phone's touches, its layouts, the keys the
-// browser keeps, the page installed and played offline.
+// The web build's page on every device, in a browser engine (engines.mjs:
+// Debian's headless Chromium by default, Firefox ESR or WebKitGTK): a
+// phone's touches, its layouts, the keys the browser keeps, the page
+// installed and played offline. What an engine cannot do is skipped, saying
+// why.
 //
-//   node --experimental-websocket run_devices.mjs PAGE_DIR PROJECT1_WEB_FRAMES CHROMIUM CMAKE \
-//        SERVICE_WORKER_SCRIPT SERVICE_WORKER_TEMPLATE
+//   node --experimental-websocket run_devices.mjs PAGE_DIR PROJECT1_WEB_FRAMES BROWSER CMAKE \
+//        SERVICE_WORKER_SCRIPT SERVICE_WORKER_TEMPLATE [ENGINE]
 //
 // The page is a copy of PAGE_DIR, served from 127.0.0.1 by this script
 // alone, in a browser of its own, so that the offline part can build it anew
 // with changed content (CMAKE runs the build's own SERVICE_WORKER_SCRIPT on
 // the copy). PROJECT1_WEB_FRAMES (a program of the Linux build) says what
-// the canvas read back shows. Each check prints a line; the last line
-// counts them.
+// the canvas read back shows. BROWSER is the engine's program: chromium,
+// firefox-esr, or WebKitWebDriver for ENGINE webkit. Each check prints a
+// line; the last line counts them.
 
 import {execFileSync} from 'node:child_process';
 import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {checks, compareCanvas, sleep, startBrowser} from './browser.mjs';
+import {checks, compareCanvas, sleep} from './browser.mjs';
+import {startEngine} from './engines.mjs';
 
-const [pageDir, framesTool, chromiumPath, cmake, workerScript, workerTemplate] = process.argv.slice(2);
+const [pageDir, framesTool, browserPath, cmake, workerScript, workerTemplate, engine = 'chromium'] =
+    process.argv.slice(2);
 if (!workerTemplate) {
     console.error(
-        'usage: run_devices.mjs PAGE_DIR PROJECT1_WEB_FRAMES CHROMIUM CMAKE ' +
-            'SERVICE_WORKER_SCRIPT SERVICE_WORKER_TEMPLATE',
+        'usage: run_devices.mjs PAGE_DIR PROJECT1_WEB_FRAMES BROWSER CMAKE ' +
+            'SERVICE_WORKER_SCRIPT SERVICE_WORKER_TEMPLATE [chromium|firefox|webkit]',
     );
     process.exit(2);
 }
-const {check, end} = checks();
+const {check, skip, end} = checks();
 
 // Before the page's own scripts: the pictures put onto the canvas are
 // counted, and every key's default, once the key has been handled, is kept.
@@ -45,10 +50,16 @@ const instrument = `(() => {
 const site = mkdtempSync(join(tmpdir(), 'project1-devices-'));
 const page = join(site, 'page');
 cpSync(pageDir, page, {recursive: true});
-const session = await startBrowser(chromiumPath, {page});
+const session = await startEngine(engine, browserPath, {page});
+console.log(`     in ${engine}`);
 const open = (width, height, ratio, mobile = false) =>
     session.openPage('/page/', {width, height, ratio, mobile, before: instrument});
 const shown = (p) => p.until('window.__project1Test?.presents > 0', 20000);
+// No error in the page's console.
+const noErrors = async (p, what) => {
+    const errors = await p.errorsSeen();
+    check(`no error in the console (${what})`, errors.length === 0, errors.join(' | '));
+};
 
 // The canvas read back (only `rect` of it, in device pixels, when given),
 // compared by the Linux build's program.
@@ -67,7 +78,7 @@ const fetchedOutside = async (p) =>
     );
 
 // Fingers on the screen, in CSS pixels: each point {x, y, id}.
-const touch = (p, type, points) => p.call('Input.dispatchTouchEvent', {type, touchPoints: points});
+const touch = (p, type, points) => p.touch(type, points);
 // The stick's ring and knob as the page shows them: how many are showing.
 const stickShown = `Array.from(document.querySelectorAll('body > div[aria-hidden]'))
     .filter((e) => getComputedStyle(e).display !== 'none').length`;
@@ -77,64 +88,68 @@ try {
     // 800x600 CSS pixels at ratio 1, so that the canvas is the picture's own
     // size; the stick's radius is a sixth of the picture's 600: 100 pixels,
     // its dead zone 50.
-    const phone = await open(800, 600, 1, true);
-    check("a phone's page shows a picture", await shown(phone));
-    await sleep(1500);
-    check('no stick before a finger is down', (await phone.evaluate(stickShown)) === 0);
-    await touch(phone, 'touchStart', [{x: 400, y: 300, id: 1}]);
-    await touch(phone, 'touchMove', [{x: 400, y: 262, id: 1}]);
-    await sleep(400);
-    check("a finger down shows the stick's ring and knob", (await phone.evaluate(stickShown)) === 2);
-    const during = await compare(phone, 'start');
-    check(
-        'a move inside the dead zone does nothing, and the canvas holds only the picture',
-        exactStart(during),
-        JSON.stringify(during),
-    );
-    await touch(phone, 'touchEnd', []);
-    check('the first touch asks for full screen', await phone.until('document.fullscreenElement !== null', 2000));
-    check('the stick goes when the finger is lifted', await phone.until(`${stickShown} === 0`, 1000));
-
-    // A second finger is ignored while the first is down.
-    await touch(phone, 'touchStart', [{x: 300, y: 300, id: 1}]);
-    await touch(phone, 'touchStart', [
-        {x: 300, y: 300, id: 1},
-        {x: 500, y: 300, id: 2},
-    ]);
-    await touch(phone, 'touchMove', [
-        {x: 300, y: 300, id: 1},
-        {x: 500, y: 120, id: 2},
-    ]);
-    await sleep(400);
-    await touch(phone, 'touchEnd', [{x: 300, y: 300, id: 1}]);
-    await touch(phone, 'touchEnd', []);
-    await sleep(300);
-    const second = await compare(phone, 'start');
-    check('a second finger is ignored', exactStart(second), JSON.stringify(second));
-
-    // Each drag from the start picture: the page loaded again before each.
-    for (const [what, dx, dy, mode] of [
-        ['a drag up drives forward', 0, -90, 'forward'],
-        ['a drag down drives back', 0, 90, 'back'],
-        ['a drag right turns right', 90, 0, 'right'],
-        ['a drag left turns left', -90, 0, 'left'],
-    ]) {
-        await phone.call('Page.reload');
-        await sleep(300);
-        await shown(phone);
-        await sleep(800);
+    if (session.supports('touch')) {
+        const phone = await open(800, 600, 1, true);
+        check("a phone's page shows a picture", await shown(phone));
+        await sleep(1500);
+        check('no stick before a finger is down', (await phone.evaluate(stickShown)) === 0);
         await touch(phone, 'touchStart', [{x: 400, y: 300, id: 1}]);
-        await touch(phone, 'touchMove', [{x: 400 + dx / 3, y: 300 + dy / 3, id: 1}]);
-        await touch(phone, 'touchMove', [{x: 400 + dx, y: 300 + dy, id: 1}]);
-        await sleep(300);
+        await touch(phone, 'touchMove', [{x: 400, y: 262, id: 1}]);
+        await sleep(400);
+        check("a finger down shows the stick's ring and knob", (await phone.evaluate(stickShown)) === 2);
+        const during = await compare(phone, 'start');
+        check(
+            'a move inside the dead zone does nothing, and the canvas holds only the picture',
+            exactStart(during),
+            JSON.stringify(during),
+        );
+        await touch(phone, 'touchEnd', []);
+        check('the first touch asks for full screen', await phone.until('document.fullscreenElement !== null', 2000));
+        check('the stick goes when the finger is lifted', await phone.until(`${stickShown} === 0`, 1000));
+
+        // A second finger is ignored while the first is down.
+        await touch(phone, 'touchStart', [{x: 300, y: 300, id: 1}]);
+        await touch(phone, 'touchStart', [
+            {x: 300, y: 300, id: 1},
+            {x: 500, y: 300, id: 2},
+        ]);
+        await touch(phone, 'touchMove', [
+            {x: 300, y: 300, id: 1},
+            {x: 500, y: 120, id: 2},
+        ]);
+        await sleep(400);
+        await touch(phone, 'touchEnd', [{x: 300, y: 300, id: 1}]);
         await touch(phone, 'touchEnd', []);
         await sleep(300);
-        const after = await compare(phone, mode);
-        check(what, after.pose !== null && after.pose > 0, JSON.stringify(after));
+        const second = await compare(phone, 'start');
+        check('a second finger is ignored', exactStart(second), JSON.stringify(second));
+
+        // Each drag from the start picture: the page loaded again before each.
+        for (const [what, dx, dy, mode] of [
+            ['a drag up drives forward', 0, -90, 'forward'],
+            ['a drag down drives back', 0, 90, 'back'],
+            ['a drag right turns right', 90, 0, 'right'],
+            ['a drag left turns left', -90, 0, 'left'],
+        ]) {
+            await phone.reload();
+            await sleep(300);
+            await shown(phone);
+            await sleep(800);
+            await touch(phone, 'touchStart', [{x: 400, y: 300, id: 1}]);
+            await touch(phone, 'touchMove', [{x: 400 + dx / 3, y: 300 + dy / 3, id: 1}]);
+            await touch(phone, 'touchMove', [{x: 400 + dx, y: 300 + dy, id: 1}]);
+            await sleep(300);
+            await touch(phone, 'touchEnd', []);
+            await sleep(300);
+            const after = await compare(phone, mode);
+            check(what, after.pose !== null && after.pose > 0, JSON.stringify(after));
+        }
+        await noErrors(phone, 'touch');
+        await fetchedOutside(phone);
+        await phone.close();
+    } else {
+        skip('the touch stick: shown, its dead zone, a second finger, four drags', `${session.name} has no touches`);
     }
-    check('no error in the console (touch)', phone.errors.length === 0, phone.errors.join(' | '));
-    await fetchedOutside(phone);
-    await phone.close();
 
     // ---- a phone upright and sideways: the layouts, and a page that stays put ----
     // Upright, on a browser with no full-screen call (some phones').
@@ -154,18 +169,29 @@ try {
         rect.join() === [0, 0, 390, 292.5].join(),
         rect.join(' '),
     );
-    const still0 = await upright.evaluate('window.__project1Test.presents');
-    await touch(upright, 'touchStart', [{x: 200, y: 600, id: 1}]);
-    for (let y = 590; y >= 300; y -= 20) await touch(upright, 'touchMove', [{x: 200, y, id: 1}]);
-    await sleep(300);
-    await touch(upright, 'touchEnd', []);
-    const moved = (await upright.evaluate('window.__project1Test.presents')) - still0;
-    check(
-        'upright, without a full-screen call, a drag below the picture drives',
-        moved >= 5,
-        `${moved} pictures while the finger was down`,
-    );
-    await upright.call('Input.synthesizePinchGesture', {x: 195, y: 420, scaleFactor: 2.5, gestureSourceType: 'touch'});
+    if (session.supports('touch')) {
+        const still0 = await upright.evaluate('window.__project1Test.presents');
+        await touch(upright, 'touchStart', [{x: 200, y: 600, id: 1}]);
+        for (let y = 590; y >= 300; y -= 20) await touch(upright, 'touchMove', [{x: 200, y, id: 1}]);
+        await sleep(300);
+        await touch(upright, 'touchEnd', []);
+        const moved = (await upright.evaluate('window.__project1Test.presents')) - still0;
+        check(
+            'upright, without a full-screen call, a drag below the picture drives',
+            moved >= 5,
+            `${moved} pictures while the finger was down`,
+        );
+    } else {
+        skip('upright, a drag below the picture drives', `${session.name} has no touches`);
+    }
+    if (session.supports('pinch')) {
+        await upright.call('Input.synthesizePinchGesture', {
+            x: 195,
+            y: 420,
+            scaleFactor: 2.5,
+            gestureSourceType: 'touch',
+        });
+    }
     await sleep(300);
     const still = await upright.evaluate(`(() => {
         const menu = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
@@ -184,7 +210,7 @@ try {
             still.select === 'none',
         JSON.stringify(still),
     );
-    check('no error in the console (upright)', upright.errors.length === 0, upright.errors.join(' | '));
+    await noErrors(upright, 'upright');
     await fetchedOutside(upright);
     await upright.close();
 
@@ -222,7 +248,7 @@ try {
         ['Tab', 'Tab', 9, 0],
         ['KeyW', 'w', 87, 2],
     ];
-    for (const [code, keyName, vk, modifiers] of sent) {
+    for (const [code, keyName, vk, modifiers] of sent.slice(0, session.supports('browserKeys') ? sent.length : 3)) {
         const extra = {modifiers, ...(code === 'Numpad8' ? {isKeypad: true, location: 3} : {})};
         await desk.key('keyDown', code, keyName, vk, extra);
         await desk.key('keyUp', code, keyName, vk, extra);
@@ -242,11 +268,18 @@ try {
         Object.values(kept).every((v) => v === true),
         JSON.stringify(kept),
     );
-    check(
-        'F11, Ctrl+L, Tab and Ctrl+W reach the browser',
-        Object.values(left).every((v) => v === false),
-        JSON.stringify(left),
-    );
+    if (session.supports('browserKeys')) {
+        check(
+            'F11, Ctrl+L, Tab and Ctrl+W reach the browser',
+            Object.values(left).every((v) => v === false),
+            JSON.stringify(left),
+        );
+    } else {
+        skip(
+            'F11, Ctrl+L, Tab and Ctrl+W reach the browser',
+            'sent to another engine, they would act on the browser itself',
+        );
+    }
 
     // Keys sent so reach the browser's own shortcuts only as a raw key down
     // with the machine's own key code.
@@ -271,12 +304,11 @@ try {
     // From the start picture (Ctrl+L above turned the tank: the program reads
     // its L as the browser does its Ctrl+L), a click outside the picture (in
     // the left bar), then Up drives.
-    await desk.call('Page.reload');
+    await desk.reload();
     await sleep(300);
     await shown(desk);
     await sleep(800);
-    await desk.call('Input.dispatchMouseEvent', {type: 'mousePressed', x: 50, y: 300, button: 'left', clickCount: 1});
-    await desk.call('Input.dispatchMouseEvent', {type: 'mouseReleased', x: 50, y: 300, button: 'left', clickCount: 1});
+    await desk.click(50, 300);
     await sleep(300);
     await desk.key('keyDown', 'ArrowUp', 'ArrowUp', 38);
     await sleep(300);
@@ -290,57 +322,71 @@ try {
         JSON.stringify(clicked),
     );
 
-    // F5 and Ctrl+W are the browser's: the page is loaded again, then closed.
-    await desk.evaluate('window.__project1Before = true');
-    await browserKey('F5', 'F5', 116);
-    check('F5 reloads the page', await desk.until('window.__project1Before === undefined', 5000));
-    await shown(desk);
-    // Tab leaves the page for the browser's own controls. (A click sent here
-    // cannot bring the keys back from them: only a person's own click, which
-    // the browser itself handles first, moves its focus.)
-    await browserKey('Tab', 'Tab', 9);
-    check('Tab takes the keys from the page to the browser', await desk.until('!document.hasFocus()', 2000));
-    check('no error in the console (keys)', desk.errors.length === 0, desk.errors.join(' | '));
-    await fetchedOutside(desk);
-    await browserKey('KeyW', 'w', 87, 2, {closes: true});
-    let closed = false;
-    for (let i = 0; i < 40 && !closed; ++i) {
-        await sleep(50);
-        const {targetInfos} = await session.send('Target.getTargets');
-        closed = !targetInfos.some((t) => t.targetId === desk.targetId);
+    if (session.supports('browserKeys')) {
+        // F5 and Ctrl+W are the browser's: the page is loaded again, then closed.
+        await desk.evaluate('window.__project1Before = true');
+        await browserKey('F5', 'F5', 116);
+        check('F5 reloads the page', await desk.until('window.__project1Before === undefined', 5000));
+        await shown(desk);
+        // Tab leaves the page for the browser's own controls. (A click sent here
+        // cannot bring the keys back from them: only a person's own click, which
+        // the browser itself handles first, moves its focus.)
+        await browserKey('Tab', 'Tab', 9);
+        check('Tab takes the keys from the page to the browser', await desk.until('!document.hasFocus()', 2000));
+        await noErrors(desk, 'keys');
+        await fetchedOutside(desk);
+        await browserKey('KeyW', 'w', 87, 2, {closes: true});
+        let closed = false;
+        for (let i = 0; i < 40 && !closed; ++i) {
+            await sleep(50);
+            const {targetInfos} = await session.send('Target.getTargets');
+            closed = !targetInfos.some((t) => t.targetId === desk.targetId);
+        }
+        check('Ctrl+W closes the page', closed);
+        if (!closed) await desk.close();
+    } else {
+        await noErrors(desk, 'keys');
+        skip(
+            'F5 reloads, Tab takes the keys away, Ctrl+W closes',
+            `the browser's own keys are sent so only in Chromium`,
+        );
+        await fetchedOutside(desk);
+        await desk.close();
     }
-    check('Ctrl+W closes the page', closed);
-    if (!closed) await desk.close();
 
     // ---- installable ----
-    const app = await open(800, 600, 1);
-    await shown(app);
-    const {installabilityErrors} = await app.call('Page.getInstallabilityErrors');
-    check(
-        'Chromium finds the page installable',
-        installabilityErrors.length === 0,
-        JSON.stringify(installabilityErrors),
-    );
-    const manifest = await app.call('Page.getAppManifest');
-    const m = JSON.parse(manifest.data || '{}');
-    const icons = (m.icons || [])
-        .map((i) => i.sizes)
-        .sort()
-        .join(' ');
-    check(
-        'the manifest: Project1, full screen, landscape, black, its two icons',
-        manifest.errors.length === 0 &&
-            m.name === 'Project1' &&
-            m.display === 'fullscreen' &&
-            m.orientation === 'landscape' &&
-            m.background_color === '#000000' &&
-            m.theme_color === '#000000' &&
-            m.start_url === './' &&
-            icons === '192x192 512x512',
-        JSON.stringify({errors: manifest.errors, ...m}),
-    );
-    await fetchedOutside(app);
-    await app.close();
+    if (session.supports('install')) {
+        const app = await open(800, 600, 1);
+        await shown(app);
+        const {installabilityErrors} = await app.call('Page.getInstallabilityErrors');
+        check(
+            'Chromium finds the page installable',
+            installabilityErrors.length === 0,
+            JSON.stringify(installabilityErrors),
+        );
+        const manifest = await app.call('Page.getAppManifest');
+        const m = JSON.parse(manifest.data || '{}');
+        const icons = (m.icons || [])
+            .map((i) => i.sizes)
+            .sort()
+            .join(' ');
+        check(
+            'the manifest: Project1, full screen, landscape, black, its two icons',
+            manifest.errors.length === 0 &&
+                m.name === 'Project1' &&
+                m.display === 'fullscreen' &&
+                m.orientation === 'landscape' &&
+                m.background_color === '#000000' &&
+                m.theme_color === '#000000' &&
+                m.start_url === './' &&
+                icons === '192x192 512x512',
+            JSON.stringify({errors: manifest.errors, ...m}),
+        );
+        await fetchedOutside(app);
+        await app.close();
+    } else {
+        skip('the page is installable, its manifest', `${session.name} does not tell whether a page is installable`);
+    }
 
     // ---- offline after one visit, and a new build at the next visit ----
     const cacheName = () =>
@@ -364,15 +410,17 @@ try {
     );
     const offline = async (p) => {
         await session.serving.stop();
-        await p.call('Network.enable');
-        await p.call('Network.emulateNetworkConditions', {
-            offline: true,
-            latency: 0,
-            downloadThroughput: -1,
-            uploadThroughput: -1,
-        });
+        if (session.supports('network')) {
+            await p.call('Network.enable');
+            await p.call('Network.emulateNetworkConditions', {
+                offline: true,
+                latency: 0,
+                downloadThroughput: -1,
+                uploadThroughput: -1,
+            });
+        }
         await p.evaluate('window.__project1Before = true');
-        await p.call('Page.reload');
+        await p.reload();
         const again = await p.until(
             'window.__project1Before === undefined && window.__project1Test?.presents > 0',
             20000,
@@ -381,12 +429,14 @@ try {
         return again;
     };
     const online = async (p) => {
-        await p.call('Network.emulateNetworkConditions', {
-            offline: false,
-            latency: 0,
-            downloadThroughput: -1,
-            uploadThroughput: -1,
-        });
+        if (session.supports('network')) {
+            await p.call('Network.emulateNetworkConditions', {
+                offline: false,
+                latency: 0,
+                downloadThroughput: -1,
+                uploadThroughput: -1,
+            });
+        }
         await session.serving.start();
     };
     check('offline, with the server stopped, the page is loaded again', await offline(visit));
@@ -421,7 +471,7 @@ try {
         JSON.stringify(newStart),
     );
     await online(next);
-    check('no error in the console (offline)', next.errors.length === 0, next.errors.join(' | '));
+    await noErrors(next, 'offline');
     await fetchedOutside(next);
     await next.close();
 
