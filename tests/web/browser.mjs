@@ -173,111 +173,13 @@ export function processTreeCpuMs(rootPid) {
     return (stats.filter((s) => inTree.has(s.pid)).reduce((sum, s) => sum + s.ticks, 0) * 1000) / ticksPerSecond;
 }
 
-// Starts the server of `folders` and the browser; resolves to the session.
-// The browser ends by itself after `lifetime` seconds, should this process
-// be killed before it could end it; with `cores` (taskset's list, "0,1") it
-// runs on those cores alone, as on a small laptop; with `host` the folders
-// are served as a web host serves them (serve).
-export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores = '', host = false} = {}) {
-    const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
-    const requests = [],
-        refused = new Set(),
-        answers = [];
-    const server = await serve(folders, {requests, refused, answers, host});
-    const port = server.address().port;
-    const origin = `http://127.0.0.1:${port}`;
-    // The server stopped (its connections too) and started again on the
-    // same port, the page's origin: a page seen offline, then online again.
-    const serving = {
-        requests,
-        refused,
-        answers,
-        stop: () =>
-            new Promise((resolve) => {
-                server.close(resolve);
-                server.closeAllConnections();
-            }),
-        start: () => new Promise((resolve) => server.listen(port, '127.0.0.1', resolve)),
-    };
-    const pinned = cores ? ['taskset', '-c', cores] : [];
-    // Chromium will not start as root with its sandbox; anyone else keeps it.
-    const sandbox = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
-    const browser = spawn(
-        'timeout',
-        [
-            '--kill-after=5',
-            String(lifetime),
-            ...pinned,
-            chromiumPath,
-            '--headless=new',
-            ...sandbox,
-            '--disable-gpu',
-            '--disable-quic',
-            '--no-first-run',
-            '--disable-background-networking',
-            '--disable-component-update',
-            '--disable-sync',
-            '--disable-extensions',
-            '--no-default-browser-check',
-            '--mute-audio',
-            `--user-data-dir=${join(scratch, 'profile')}`,
-            '--remote-debugging-port=0',
-            'about:blank',
-        ],
-        {stdio: ['ignore', 'ignore', 'pipe'], detached: true},
-    );
-    // The browser and every process it starts (renderers, its crash handler)
-    // are one process group, ended together.
-    const signal = (name) => {
-        try {
-            process.kill(-browser.pid, name);
-        } catch {
-            // Gone already.
-        }
-    };
-    const close = async () => {
-        signal('SIGTERM');
-        if (browser.exitCode === null && browser.signalCode === null)
-            await new Promise((resolve) => {
-                const timer = setTimeout(() => {
-                    signal('SIGKILL');
-                    resolve();
-                }, 5000);
-                browser.on('exit', () => {
-                    clearTimeout(timer);
-                    resolve();
-                });
-            });
-        signal('SIGKILL');
-        server.close();
-        await sleep(200);
-        rmSync(scratch, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
-    };
-    let endpoint;
-    try {
-        endpoint = await new Promise((resolve, reject) => {
-            let seen = '';
-            const timer = setTimeout(() => reject(new Error('Chromium did not start: ' + seen)), 30000);
-            browser.stderr.on('data', (chunk) => {
-                seen += chunk;
-                const m = /DevTools listening on (ws:\/\/\S+)/.exec(seen);
-                if (m) {
-                    clearTimeout(timer);
-                    resolve(m[1]);
-                }
-            });
-            browser.on('exit', () => reject(new Error('Chromium ended: ' + seen)));
-        });
-    } catch (error) {
-        await close();
-        throw error;
-    }
-
-    const socket = new WebSocket(endpoint);
-    await new Promise((resolve, reject) => {
-        socket.onopen = resolve;
-        socket.onerror = reject;
-    });
+// A client of a protocol of JSON messages over `socket` (DevTools',
+// WebDriver BiDi's): send(method, params, extra) sends {id, method, params,
+// ...extra} and resolves to the answer's result, or fails with what
+// `errorOf(answer)` says, or when no answer came in 30 s (a page that never
+// answers is a fault to report, not a run that hangs); every other message
+// goes to each of `listeners`.
+export function messageClient(socket, errorOf) {
     let nextId = 1;
     const waiting = new Map();
     const listeners = new Set();
@@ -286,17 +188,16 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
         if (message.id && waiting.has(message.id)) {
             const {resolve, reject} = waiting.get(message.id);
             waiting.delete(message.id);
-            if (message.error) reject(new Error(JSON.stringify(message.error)));
+            const error = errorOf(message);
+            if (error) reject(new Error(error));
             else resolve(message.result);
             return;
         }
         for (const listener of listeners) listener(message);
     };
-    // A call unanswered for 30 s fails: a page that never answers is a fault
-    // to report, not a run that hangs.
-    const send = (method, params = {}, sessionId) => {
+    const send = (method, params = {}, extra = {}) => {
         const id = nextId++;
-        socket.send(JSON.stringify({id, method, params, sessionId}));
+        socket.send(JSON.stringify({id, method, params, ...extra}));
         return new Promise((resolve, reject) => {
             const timer = setTimeout(() => {
                 waiting.delete(id);
@@ -314,6 +215,149 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
             });
         });
     };
+    return {send, listeners};
+}
+
+// A child process in a process group of its own (it and all it starts end
+// together), ended by the returned stop().
+export function started(command, args, options = {}) {
+    const child = spawn(command, args, {stdio: ['ignore', 'ignore', 'pipe'], detached: true, ...options});
+    const signal = (name) => {
+        try {
+            process.kill(-child.pid, name);
+        } catch {
+            // Gone already.
+        }
+    };
+    const stop = async () => {
+        signal('SIGTERM');
+        if (child.exitCode === null && child.signalCode === null)
+            await new Promise((resolve) => {
+                const timer = setTimeout(resolve, 5000);
+                child.on('exit', () => {
+                    clearTimeout(timer);
+                    resolve();
+                });
+            });
+        signal('SIGKILL');
+    };
+    return {child, stop};
+}
+
+// Waits for a line of a child's output that `pattern` matches; its first group.
+export const heard = (child, pattern, what, ms = 30000) =>
+    new Promise((resolve, reject) => {
+        let seen = '';
+        const timer = setTimeout(() => reject(new Error(`${what} did not start: ${seen}`)), ms);
+        const listen = (chunk) => {
+            seen += chunk;
+            const m = pattern.exec(seen);
+            if (m) {
+                clearTimeout(timer);
+                resolve(m[1]);
+            }
+        };
+        child.stderr?.on('data', listen);
+        child.stdout?.on('data', listen);
+        child.on('exit', () => reject(new Error(`${what} ended: ${seen}`)));
+    });
+
+// A browser started (started()) until it says `pattern` (heard()), with its
+// close(): the browser, the server and the scratch folder gone; all of it
+// closed already when the browser did not start.
+export async function untilHeard(browser, scratch, server, pattern, what) {
+    const close = async () => {
+        await browser.stop();
+        server.close();
+        await sleep(200);
+        rmSync(scratch, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
+    };
+    try {
+        return {close, said: await heard(browser.child, pattern, what)};
+    } catch (error) {
+        await close();
+        throw error;
+    }
+}
+
+// The server of `folders` (serve()) on 127.0.0.1, its origin, its hooks,
+// and `serving`: what it was asked and answered, and its stop() and
+// start() again on the same port, the page's origin (a page seen offline,
+// then online again).
+export async function startServing(folders, host = false) {
+    const requests = [],
+        refused = new Set(),
+        answers = [],
+        hooks = {};
+    const server = await serve(folders, {requests, refused, answers, host, hooks});
+    const port = server.address().port;
+    return {
+        origin: `http://127.0.0.1:${port}`,
+        hooks,
+        server,
+        serving: {
+            requests,
+            refused,
+            answers,
+            stop: () =>
+                new Promise((resolve) => {
+                    server.close(resolve);
+                    server.closeAllConnections();
+                }),
+            start: () => new Promise((resolve) => server.listen(port, '127.0.0.1', resolve)),
+        },
+    };
+}
+
+// Starts the server of `folders` and the browser; resolves to the session.
+// The browser ends by itself after `lifetime` seconds, should this process
+// be killed before it could end it; with `cores` (taskset's list, "0,1") it
+// runs on those cores alone, as on a small laptop; with `host` the folders
+// are served as a web host serves them (serve).
+export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores = '', host = false} = {}) {
+    const scratch = mkdtempSync(join(tmpdir(), 'project1-web-'));
+    const {origin, serving, server} = await startServing(folders, host);
+    const pinned = cores ? ['taskset', '-c', cores] : [];
+    // Chromium will not start as root with its sandbox; anyone else keeps it.
+    const sandbox = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+    // The browser and every process it starts (renderers, its crash handler)
+    // are one process group, ended together.
+    const browser = started('timeout', [
+        '--kill-after=5',
+        String(lifetime),
+        ...pinned,
+        chromiumPath,
+        '--headless=new',
+        ...sandbox,
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        '--disable-extensions',
+        '--no-default-browser-check',
+        '--mute-audio',
+        `--user-data-dir=${join(scratch, 'profile')}`,
+        '--remote-debugging-port=0',
+        'about:blank',
+    ]);
+    const {close, said: endpoint} = await untilHeard(
+        browser,
+        scratch,
+        server,
+        /DevTools listening on (ws:\/\/\S+)/,
+        'Chromium',
+    );
+
+    const socket = new WebSocket(endpoint);
+    await new Promise((resolve, reject) => {
+        socket.onopen = resolve;
+        socket.onerror = reject;
+    });
+    const client = messageClient(socket, (message) => message.error && JSON.stringify(message.error));
+    const listeners = client.listeners;
+    const send = (method, params = {}, sessionId) => client.send(method, params, {sessionId});
 
     // A window of its own at a size and device-pixel ratio, `before` run
     // ahead of the page's own scripts, its console's errors collected, then
@@ -390,7 +434,7 @@ export async function startBrowser(chromiumPath, folders, {lifetime = 280, cores
         scratch,
         origin,
         serving,
-        pid: browser.pid,
+        pid: browser.child.pid,
         close: async () => {
             socket.close();
             await close();

@@ -1,11 +1,12 @@
-// A first visit downloads each of the page's files once, in a browser
-// engine (engines.mjs: chromium, firefox or webkit): the page's folder
-// served as a web host serves it (gzip -9, fresh for 10 minutes, ETags), a
-// browser with a fresh profile, the page opened until its first picture and
-// its service worker installed and active, then a few seconds more for
-// anything late. The server counts what it sent for each file: a whole
-// answer is a download; a revalidation answered 304 is not. Fails when any
-// file was downloaded twice, or the worker did not install.
+// A first visit fetches each of the page's files once, in a browser engine
+// (engines.mjs: chromium, firefox or webkit): the page's folder served as a
+// web host serves it (gzip -9, fresh for 10 minutes, ETags), a browser with
+// a fresh profile, the page opened until its first picture and its service
+// worker installed and active, then a few seconds more for anything late.
+// The server counts the requests for each file, a whole answer (a download)
+// and a revalidation answered 304 alike: either is a round trip that a file
+// the page already has, or the browser's HTTP cache holds, does not need.
+// Fails when any file was asked for twice, or the worker did not install.
 //
 //   node --experimental-websocket count_downloads.mjs PAGE_DIR BROWSER [ENGINE]
 //
@@ -50,11 +51,12 @@ try {
                 (c.revalidated ? `, ${c.revalidated} revalidated (304)` : '') +
                 (c.missing ? `, ${c.missing} not found` : ''),
         );
-    const twice = [...counts.entries()].filter(([, c]) => c.downloads > 1);
+    const asked = (c) => c.downloads + c.revalidated;
+    const twice = [...counts.entries()].filter(([, c]) => asked(c) > 1);
     check(
-        'no file is downloaded twice on a first visit',
+        'no file is fetched twice on a first visit',
         twice.length === 0,
-        twice.map(([file, c]) => `${file} ${c.downloads} times`).join(', '),
+        twice.map(([file, c]) => `${file} ${asked(c)} times`).join(', '),
     );
 } catch (error) {
     check('the run', false, error.stack || String(error));

@@ -14,13 +14,12 @@
 // Node 20's WebSocket is behind --experimental-websocket; WebDriver's HTTP
 // goes through fetch.
 
-import {spawn} from 'node:child_process';
 import {mkdtempSync, mkdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:net';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {serve, sleep, startBrowser} from './browser.mjs';
+import {messageClient, sleep, started, startBrowser, startServing, untilHeard} from './browser.mjs';
 
 export const engineNames = ['chromium', 'firefox', 'webkit'];
 
@@ -148,77 +147,6 @@ async function freePort() {
     return port;
 }
 
-// A child process in a process group of its own (it and all it starts end
-// together), ended by the returned stop().
-function started(command, args, options = {}) {
-    const child = spawn(command, args, {stdio: ['ignore', 'ignore', 'pipe'], detached: true, ...options});
-    const signal = (name) => {
-        try {
-            process.kill(-child.pid, name);
-        } catch {
-            // Gone already.
-        }
-    };
-    const stop = async () => {
-        signal('SIGTERM');
-        if (child.exitCode === null && child.signalCode === null)
-            await new Promise((resolve) => {
-                const timer = setTimeout(resolve, 5000);
-                child.on('exit', () => {
-                    clearTimeout(timer);
-                    resolve();
-                });
-            });
-        signal('SIGKILL');
-    };
-    return {child, stop};
-}
-
-// Waits for a line of a child's output that `pattern` matches; its first group.
-const heard = (child, pattern, what, ms = 30000) =>
-    new Promise((resolve, reject) => {
-        let seen = '';
-        const timer = setTimeout(() => reject(new Error(`${what} did not start: ${seen}`)), ms);
-        const listen = (chunk) => {
-            seen += chunk;
-            const m = pattern.exec(seen);
-            if (m) {
-                clearTimeout(timer);
-                resolve(m[1]);
-            }
-        };
-        child.stderr?.on('data', listen);
-        child.stdout?.on('data', listen);
-        child.on('exit', () => reject(new Error(`${what} ended: ${seen}`)));
-    });
-
-// The static server of the folders, for the engines whose session does not
-// start one of its own; the same `serving` as Chromium's.
-async function serving(folders, host) {
-    const requests = [],
-        refused = new Set(),
-        answers = [],
-        hooks = {};
-    const server = await serve(folders, {requests, refused, answers, host, hooks});
-    const port = server.address().port;
-    return {
-        origin: `http://127.0.0.1:${port}`,
-        hooks,
-        server,
-        serving: {
-            requests,
-            refused,
-            answers,
-            stop: () =>
-                new Promise((resolve) => {
-                    server.close(resolve);
-                    server.closeAllConnections();
-                }),
-            start: () => new Promise((resolve) => server.listen(port, '127.0.0.1', resolve)),
-        },
-    };
-}
-
 // ---- Chromium: browser.mjs's session, with touches and the rest alike ----
 async function startChromium(binary, folders, options) {
     const session = await startBrowser(binary, folders, options);
@@ -264,7 +192,7 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
             .map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});`)
             .join('\n'),
     );
-    const {origin, serving: served, server} = await serving(folders, host);
+    const {origin, serving: served, server} = await startServing(folders, host);
     const pinned = cores ? ['taskset', '-c', cores] : [];
     // Started on a page of its own: on a blank one the focus stays in the
     // address bar, and every page after it is (rightly) inactive.
@@ -280,15 +208,15 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
         '--remote-debugging-port=0',
         'data:text/html,<title>start</title>',
     ]);
-    const close = async () => {
-        await browser.stop();
-        server.close();
-        await sleep(200);
-        rmSync(scratch, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
-    };
+    const {close, said: endpoint} = await untilHeard(
+        browser,
+        scratch,
+        server,
+        /WebDriver BiDi listening on (ws:\/\/\S+)/,
+        'Firefox',
+    );
     let socket;
     try {
-        const endpoint = await heard(browser.child, /WebDriver BiDi listening on (ws:\/\/\S+)/, 'Firefox');
         socket = new WebSocket(`${endpoint}/session`);
         await new Promise((resolve, reject) => {
             socket.onopen = resolve;
@@ -298,40 +226,10 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
         await close();
         throw error;
     }
-    let nextId = 1;
-    const waiting = new Map(),
-        listeners = new Set();
-    socket.onmessage = (event) => {
-        const message = JSON.parse(event.data);
-        if (message.id && waiting.has(message.id)) {
-            const {resolve, reject} = waiting.get(message.id);
-            waiting.delete(message.id);
-            if (message.type === 'error') reject(new Error(`${message.error}: ${message.message}`));
-            else resolve(message.result);
-            return;
-        }
-        for (const listener of listeners) listener(message);
-    };
-    const send = (method, params = {}) => {
-        const id = nextId++;
-        socket.send(JSON.stringify({id, method, params}));
-        return new Promise((resolve, reject) => {
-            const timer = setTimeout(() => {
-                waiting.delete(id);
-                reject(new Error(`no answer to ${method} in 30 s`));
-            }, 30000);
-            waiting.set(id, {
-                resolve: (v) => {
-                    clearTimeout(timer);
-                    resolve(v);
-                },
-                reject: (e) => {
-                    clearTimeout(timer);
-                    reject(e);
-                },
-            });
-        });
-    };
+    const {send, listeners} = messageClient(
+        socket,
+        (message) => message.type === 'error' && `${message.error}: ${message.message}`,
+    );
     await send('session.new', {capabilities: {alwaysMatch: {unhandledPromptBehavior: {default: 'accept'}}}});
     await send('session.subscribe', {events: ['log.entryAdded', 'browsingContext.userPromptOpened']});
     const {contexts} = await send('browsingContext.getTree', {maxDepth: 0});
@@ -437,7 +335,7 @@ async function startWebKit(
     {cores = '', host = false, lifetime = 280, miniBrowser = findMiniBrowser()} = {},
 ) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-webkit-'));
-    const {origin, serving: served, server, hooks} = await serving(folders, host);
+    const {origin, serving: served, server, hooks} = await startServing(folders, host);
     // A screen large enough for a window of 2000 pixels at a ratio of 3.
     const xvfb = started('Xvfb', ['-displayfd', '3', '-screen', '0', '6000x3600x24', '-nolisten', 'tcp'], {
         stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
