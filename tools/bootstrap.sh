@@ -19,7 +19,7 @@
 # The test mode also cross-builds the program and its fake-platform tests for
 # Windows and runs them under Wine (label wine), with the zip's check, and
 # builds them for the web and runs them under Node and the page in headless
-# Chromium (label web), with the archive's check.
+# Chromium, Firefox and WebKitGTK (label web), with the archive's check.
 #
 # What only a script can do is done here: the Debian packages (apt-get,
 # through sudo when not run as root) and the Windows and web libraries (built

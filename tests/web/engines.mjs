@@ -195,19 +195,25 @@ async function startFirefox(binary, folders, {cores = '', host = false, lifetime
     const {origin, serving: served, server} = await startServing(folders, host);
     const pinned = cores ? ['taskset', '-c', cores] : [];
     // Started on a page of its own: on a blank one the focus stays in the
-    // address bar, and every page after it is (rightly) inactive.
-    const browser = started('timeout', [
-        '--kill-after=5',
-        String(lifetime),
-        ...pinned,
-        binary,
-        '--headless',
-        '--no-remote',
-        '--profile',
-        profile,
-        '--remote-debugging-port=0',
-        'data:text/html,<title>start</title>',
-    ]);
+    // address bar, and every page after it is (rightly) inactive. Its
+    // screen, which a page in full screen fills, is 800x600: the pages'
+    // own size, as in Chromium, whose full screen keeps the page's size.
+    const browser = started(
+        'timeout',
+        [
+            '--kill-after=5',
+            String(lifetime),
+            ...pinned,
+            binary,
+            '--headless',
+            '--no-remote',
+            '--profile',
+            profile,
+            '--remote-debugging-port=0',
+            'data:text/html,<title>start</title>',
+        ],
+        {env: {...process.env, MOZ_HEADLESS_WIDTH: '800', MOZ_HEADLESS_HEIGHT: '600'}},
+    );
     const {close, said: endpoint} = await untilHeard(
         browser,
         scratch,
@@ -336,19 +342,9 @@ async function startWebKit(
 ) {
     const scratch = mkdtempSync(join(tmpdir(), 'project1-webkit-'));
     const {origin, serving: served, server, hooks} = await startServing(folders, host);
-    // A screen large enough for a window of 2000 pixels at a ratio of 3.
-    const xvfb = started('Xvfb', ['-displayfd', '3', '-screen', '0', '6000x3600x24', '-nolisten', 'tcp'], {
-        stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-    });
-    const display = await new Promise((resolve, reject) => {
-        const timer = setTimeout(() => reject(new Error('Xvfb did not start')), 20000);
-        xvfb.child.stdio[3].on('data', (chunk) => {
-            clearTimeout(timer);
-            resolve(`:${String(chunk).trim()}`);
-        });
-    });
-    const windowManager = started('openbox', [], {env: {...process.env, DISPLAY: display}});
-    let driver = null,
+    let xvfb = null,
+        windowManager = null,
+        driver = null,
         sessionUrl = null,
         scale = 0;
     const call = async (method, path, body) => {
@@ -365,13 +361,28 @@ async function startWebKit(
     const endSession = async () => {
         if (sessionUrl) await call('DELETE', '').catch(() => {});
         sessionUrl = null;
-        if (driver) await driver.stop();
-        driver = null;
+        for (const child of [driver, windowManager, xvfb]) if (child) await child.stop();
+        driver = windowManager = xvfb = null;
     };
     // GTK scales a window by whole numbers only, for the whole process:
-    // each ratio is a browser of its own.
+    // each ratio is a browser of its own, on a display of its own whose
+    // screen, which a page in full screen fills, is 800x600 at that ratio:
+    // the pages' own size, as in Chromium, whose full screen keeps the
+    // page's size. (A window may be larger than the screen.)
     const startSession = async (ratio) => {
         await endSession();
+        const screen = `${800 * ratio}x${600 * ratio}x24`;
+        xvfb = started('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp'], {
+            stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+        });
+        const display = await new Promise((resolve, reject) => {
+            const timer = setTimeout(() => reject(new Error('Xvfb did not start')), 20000);
+            xvfb.child.stdio[3].on('data', (chunk) => {
+                clearTimeout(timer);
+                resolve(`:${String(chunk).trim()}`);
+            });
+        });
+        windowManager = started('openbox', [], {env: {...process.env, DISPLAY: display}});
         const port = await freePort();
         const pinned = cores ? ['taskset', '-c', cores] : [];
         driver = started('timeout', ['--kill-after=5', String(lifetime), ...pinned, driverBinary, `--port=${port}`], {
@@ -400,8 +411,6 @@ async function startWebKit(
     };
     const close = async () => {
         await endSession();
-        await windowManager.stop();
-        await xvfb.stop();
         server.close();
         rmSync(scratch, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
     };
@@ -465,7 +474,6 @@ async function startWebKit(
         scratch,
         origin,
         serving: served,
-        pid: xvfb.child.pid,
         // WebDriver's touches reach WebKitGTK as a mouse's; GTK scales by
         // whole ratios only; no phone's metrics, network, installing, pinch
         // or browser's own keys, as Firefox.

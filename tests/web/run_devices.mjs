@@ -162,12 +162,19 @@ try {
     });
     await shown(upright);
     await sleep(1000);
+    // (A browser's window may be wider than asked for: WebKitGTK's is at
+    // least its toolbar's width.)
     const rect = await upright.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
-        return [r.left, r.top, r.width, r.height]; })()`);
+        return [r.left, r.top, r.width, r.height, innerWidth]; })()`);
+    const across = rect.pop();
     check(
         'upright, the picture is at the top at full width',
-        rect.join() === [0, 0, 390, 292.5].join(),
-        rect.join(' '),
+        rect[0] === 0 &&
+            rect[1] === 0 &&
+            Math.abs(rect[2] - across) < 0.5 &&
+            Math.abs(rect[3] - (rect[2] * 3) / 4) < 0.5 &&
+            across <= 450,
+        `${rect.join(' ')} in ${across} wide`,
     );
     if (session.supports('touch')) {
         const still0 = await upright.evaluate('window.__project1Test.presents');
@@ -198,7 +205,7 @@ try {
         return {scroll: [scrollX, scrollY, document.scrollingElement.scrollTop], zoom: visualViewport.scale,
                 selected: String(getSelection()), menu: document.getElementById('canvas').dispatchEvent(menu),
                 touchAction: getComputedStyle(document.body).touchAction,
-                select: getComputedStyle(document.body).userSelect};
+                select: getComputedStyle(document.body).userSelect ?? getComputedStyle(document.body).webkitUserSelect};
     })()`);
     check(
         'a touch neither scrolls, zooms, selects nor opens the menu',
