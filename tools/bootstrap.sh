@@ -287,14 +287,14 @@ workflow() {
 
 # The JavaScript tools, at the versions of tools/js/package-lock.json, into
 # tools/js/node_modules; again only when the lock file has changed since.
-js_tools() {
+install_js_tools() {
     local folder=$here/tools/js log=$logs/npm.log started=$SECONDS
     [ "$folder/node_modules/.package-lock.json" -nt "$folder/package-lock.json" ] && return 0
     (cd "$folder" && npm ci --no-audit --no-fund) >"$log" 2>&1 ||
         { cat "$log" >&2; fail "npm ci in $folder failed (its whole output is above, and in $log)"; }
     echo "JavaScript tools installed in $((SECONDS - started)) s"
 }
-case "$mode" in test | quick | web) js_tools ;; esac
+case "$mode" in test | quick | web) install_js_tools ;; esac
 
 if [ "$mode" = web ] || [ "$mode" = windows ]; then
     "${mode}_libraries"
