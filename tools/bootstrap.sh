@@ -18,7 +18,7 @@
 # The test mode also cross-builds the program and its fake-platform tests for
 # Windows and runs them under Wine (label wine), with the zip's check, and
 # builds them for the web and runs them under Node and the page in headless
-# Chromium (label web), with the archive's check.
+# Chromium, Firefox and WebKitGTK (label web), with the archive's check.
 #
 # What only a script can do is done here: the Debian packages (apt-get,
 # through sudo when not run as root) and the Windows libraries (built once
@@ -47,18 +47,24 @@ package_tools=(dpkg-dev file)
 # source packages' signatures with, and Wine for its tests.
 windows_tools=(g++-mingw-w64-x86-64-posix dpkg-dev debian-keyring gpgv xz-utils libfreetype-dev)
 # The web build: Emscripten (the page's status line is rendered at build time
-# by a program of this machine, with its SDL2_ttf), and Chromium for its tests.
+# by a program of this machine, with its SDL2_ttf).
 web_tools=(emscripten g++)
-web_test_tools=(chromium chromium-driver)
+# Its tests run the page in every engine: Chromium, Firefox (over WebDriver
+# BiDi) and WebKitGTK (its WebKitWebDriver and MiniBrowser, on Xvfb with
+# openbox).
+web_test_tools=(chromium chromium-driver firefox-esr webkit2gtk-driver xvfb openbox)
+# The JavaScript tools (tools/js: ESLint, Prettier, the minifier) run on
+# Node and come from npm.
+js_tools=(nodejs)
 case "$mode" in
 package) packages+=("${package_tools[@]}") ;;
 # The Windows build runs its picture converter under Wine, as it builds.
 windows) packages+=("${windows_tools[@]}" wine64 wine) ;;
-web) packages+=("${web_tools[@]}") ;;
+web) packages+=("${web_tools[@]}" "${js_tools[@]}") ;;
 test | quick)
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
         xvfb openbox xdotool x11-utils x11-apps libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
-        valgrind sway grim python3 "${package_tools[@]}" lintian desktop-file-utils appstream man-db)
+        valgrind sway grim python3 "${package_tools[@]}" lintian desktop-file-utils appstream man-db "${js_tools[@]}")
     [ "$mode" = test ] && packages+=("${windows_tools[@]}" wine64 wine "${web_tools[@]}" "${web_test_tools[@]}")
     ;;
 esac
@@ -71,6 +77,11 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Debian's Node has its npm in a package of its own; another origin's Node
+# (which Emscripten's dependency takes as well) brings its own.
+case " ${packages[*]} " in
+*" nodejs "*) command -v npm >/dev/null || missing+=(npm) ;;
+esac
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
     started=$SECONDS
@@ -229,6 +240,17 @@ workflow() {
     tail -n 60 "$log" | sed 's/^/    /' >&2
     return 1
 }
+
+# The JavaScript tools, at the versions of tools/js/package-lock.json, into
+# tools/js/node_modules; again only when the lock file has changed since.
+install_js_tools() {
+    local folder=$here/tools/js log=$logs/npm.log started=$SECONDS
+    [ "$folder/node_modules/.package-lock.json" -nt "$folder/package-lock.json" ] && return 0
+    (cd "$folder" && npm ci --no-audit --no-fund) >"$log" 2>&1 ||
+        { cat "$log" >&2; fail "npm ci in $folder failed (its whole output is above, and in $log)"; }
+    echo "JavaScript tools installed in $((SECONDS - started)) s"
+}
+case "$mode" in test | quick | web) install_js_tools ;; esac
 
 if [ "$mode" = web ] || [ "$mode" = windows ]; then
     [ "$mode" = windows ] && windows_libraries

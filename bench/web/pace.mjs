@@ -16,26 +16,27 @@
 // usual way's own frames come slower there than on a real machine: its
 // figures are reported beside ours, not as a yardstick.
 
-import {readdirSync} from 'node:fs';
-import {join} from 'node:path';
-
 import {sleep, startBrowser} from '../../tests/web/browser.mjs';
 import {busyCores, distribution, instrument, paceWhileTurning, pressesToFrames} from '../../tests/web/measure.mjs';
+import {median, pagesOf} from './pages.mjs';
 
 const [build, chromiumPath, roundsArg = '3', secondsArg = '5', pressesArg = '40'] = process.argv.slice(2);
 if (!build || !chromiumPath) {
     console.error('usage: pace.mjs BUILD_WEB CHROMIUM [rounds] [seconds] [presses]');
     process.exit(2);
 }
-const rounds = Number(roundsArg), seconds = Number(secondsArg), pressCount = Number(pressesArg);
-const pageDir = join(build, readdirSync(build).find((f) => /^Project1-.*-web$/.test(f)));
-const usualDir = join(build, 'usual-way');
+const rounds = Number(roundsArg),
+    seconds = Number(secondsArg),
+    pressCount = Number(pressesArg);
+const {page: pageDir, usual: usualDir} = pagesOf(build);
 const cores = '0,1';
 const percent = (x) => `${(100 * x).toFixed(1)} %`;
-const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
-const session = await startBrowser(chromiumPath, {page: pageDir, usual: usualDir},
-                                   {lifetime: 120 + rounds * 2 * (2 * seconds + pressCount * 0.6 + 10), cores});
+const session = await startBrowser(
+    chromiumPath,
+    {page: pageDir, usual: usualDir},
+    {lifetime: 120 + rounds * 2 * (2 * seconds + pressCount * 0.6 + 10), cores},
+);
 try {
     const results = {page: {idle: [], busy: [], presses: []}, usual: {idle: [], busy: [], presses: []}};
     for (let round = 0; round < rounds; ++round)
@@ -48,7 +49,7 @@ try {
             const load = busyCores(cores, 2);
             try {
                 r.busy.push(await paceWhileTurning(page, seconds));
-                r.presses.push(...await pressesToFrames(page, Math.ceil(pressCount / rounds)));
+                r.presses.push(...(await pressesToFrames(page, Math.ceil(pressCount / rounds))));
             } finally {
                 load.stop();
             }
@@ -58,17 +59,21 @@ try {
     for (const which of ['page', 'usual']) {
         const r = results[which];
         const name = which === 'page' ? 'the page' : 'the usual SDL2 way';
-        const pace = (runs) => runs.map((p) => `${percent(p.share)} (${p.one}/${p.frames}, ${p.more} more, ` +
-                                                `${p.none} none)`).join('; ');
+        const pace = (runs) =>
+            runs
+                .map((p) => `${percent(p.share)} (${p.one}/${p.frames}, ${p.more} more, ` + `${p.none} none)`)
+                .join('; ');
         console.log(`${name}, frames with exactly one picture while turning:`);
         console.log(`  alone: ${pace(r.idle)}`);
         console.log(`  two busy processes beside it: ${pace(r.busy)}`);
         const ms = r.presses.filter((p) => p).map((p) => p.ms);
         const next = r.presses.filter((p) => p && p.frames === 1).length;
-        console.log(`  presses (two busy processes): ${next} of ${r.presses.length} painted in the next frame; ` +
-                    `frames after the key's: ${distribution(r.presses)}; key event to picture ` +
-                    `${ms.length ? median(ms).toFixed(1) : '-'} ms median, ` +
-                    `${ms.length ? Math.max(...ms).toFixed(1) : '-'} ms most`);
+        console.log(
+            `  presses (two busy processes): ${next} of ${r.presses.length} painted in the next frame; ` +
+                `frames after the key's: ${distribution(r.presses)}; key event to picture ` +
+                `${ms.length ? median(ms).toFixed(1) : '-'} ms median, ` +
+                `${ms.length ? Math.max(...ms).toFixed(1) : '-'} ms most`,
+        );
     }
 } finally {
     await session.close();

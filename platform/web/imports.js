@@ -2,7 +2,7 @@
 // does): each is a call into the page's side (page.js), which the program's
 // script holds before its runtime. Given to the link as --js-library.
 
-/* global mergeInto, LibraryManager, project1Page */
+/* global project1Page */
 
 mergeInto(LibraryManager.library, {
     project1_page_start: function () {

@@ -10,7 +10,7 @@
 // gamepads, the touch stick's finger. Nothing here blocks: where the program
 // waits, its loop's run ends, and this resumes it (_project1_resume).
 
-/* global Module, HEAP32, HEAPU8, UTF8ToString, _project1_resume */
+/* global _project1_resume */
 /* exported project1Page */
 
 var project1Page = (() => {

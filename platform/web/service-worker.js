@@ -48,7 +48,9 @@ function keep(cache, name) {
     return fetch(new Request(name, {cache: 'force-cache'}))
         .then((response) =>
             response.ok
-                ? sumOf(response).then((got) => (got === sum ? response : fetch(new Request(name, {cache: 'no-cache'}))))
+                ? sumOf(response).then((got) =>
+                      got === sum ? response : fetch(new Request(name, {cache: 'no-cache'})),
+                  )
                 : fetch(new Request(name, {cache: 'no-cache'})),
         )
         .then((response) => {
@@ -69,10 +71,14 @@ self.addEventListener('install', (event) => {
 });
 
 self.addEventListener('activate', (event) => {
-    event.waitUntil(caches.keys()
-        .then((names) => Promise.all(names.filter((n) => n.startsWith(PREFIX) && n !== CACHE)
-            .map((n) => caches.delete(n))))
-        .then(() => self.clients.claim()));
+    event.waitUntil(
+        caches
+            .keys()
+            .then((names) =>
+                Promise.all(names.filter((n) => n.startsWith(PREFIX) && n !== CACHE).map((n) => caches.delete(n))),
+            )
+            .then(() => self.clients.claim()),
+    );
 });
 
 // The pages (clients) whose visit the cache answered, and those the network did.
@@ -83,15 +89,24 @@ self.addEventListener('fetch', (event) => {
     const request = event.request;
     const key = request.method === 'GET' ? pageFile(request.url) : null;
     if (key === null) return;
-    const kept = () => caches.open(CACHE).then((cache) => cache.match(key)).then((r) => r || Response.error());
+    const kept = () =>
+        caches
+            .open(CACHE)
+            .then((cache) => cache.match(key))
+            .then((r) => r || Response.error());
     if (request.mode === 'navigate') {
-        event.respondWith(fetch(request, {cache: 'no-cache'}).then((response) => {
-            online.add(event.resultingClientId);
-            return response;
-        }, () => {
-            offline.add(event.resultingClientId);
-            return kept();
-        }));
+        event.respondWith(
+            fetch(request, {cache: 'no-cache'}).then(
+                (response) => {
+                    online.add(event.resultingClientId);
+                    return response;
+                },
+                () => {
+                    offline.add(event.resultingClientId);
+                    return kept();
+                },
+            ),
+        );
     } else if (offline.has(event.clientId)) {
         event.respondWith(kept());
     } else if (online.has(event.clientId)) {

@@ -103,7 +103,10 @@ export function distribution(results) {
         const k = r ? String(r.frames) : 'none';
         counts.set(k, (counts.get(k) || 0) + 1);
     }
-    return [...counts.entries()].sort().map(([k, n]) => `${k}: ${n}`).join(', ');
+    return [...counts.entries()]
+        .sort()
+        .map(([k, n]) => `${k}: ${n}`)
+        .join(', ');
 }
 
 // A busy laptop: `n` processes that spin on the given cores (taskset's list)

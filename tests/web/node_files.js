@@ -2,7 +2,7 @@
 // Node runs them in, as the machine has it, becomes their working folder.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
-  FS.mkdir('/cwd');
-  FS.mount(NODEFS, {root: process.cwd()}, '/cwd');
-  FS.chdir('/cwd');
+    FS.mkdir('/cwd');
+    FS.mount(NODEFS, {root: process.cwd()}, '/cwd');
+    FS.chdir('/cwd');
 });
