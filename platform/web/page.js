@@ -191,11 +191,38 @@ var project1Page = (() => {
         return context;
     };
 
+    // The files this visit has fetched, handed to the service worker's
+    // install through the cache storage that a page shares with its worker
+    // in every engine (WebKit's worker does not share the page's HTTP cache):
+    // the program's bytes as the page kept them, its document and script as
+    // the page's HTTP cache holds them. The worker checks each
+    // against its build's sums and deletes the handoff once installed.
+    const handOver = () => {
+        if (!('caches' in window)) return Promise.resolve();
+        const cacheName = 'Project1 ' + new URL('./', location.href).href + ' fetched';
+        const kept = (Module.fetched && Module.fetched['Project1.wasm']) || null;
+        Module.fetched = null;
+        const cached = (name) => fetch(name, {cache: 'force-cache'}).catch(() => null);
+        return caches
+            .open(cacheName)
+            .then((cache) =>
+                Promise.all(
+                    [
+                        ['./', cached(location.href)],
+                        ['Project1.js', cached('Project1.js')],
+                        ['Project1.wasm', Promise.resolve(kept)],
+                    ].map(([name, got]) => got.then((r) => (r && r.ok ? cache.put(name, r) : null))),
+                ),
+            )
+            .catch(() => {});
+    };
     const keepForOffline = () => {
         if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-        navigator.serviceWorker.register('service-worker.js').catch((e) => {
-            console.log('Project1 will not play offline: ' + e);
-        });
+        handOver()
+            .then(() => navigator.serviceWorker.register('service-worker.js'))
+            .catch((e) => {
+                console.log('Project1 will not play offline: ' + e);
+            });
     };
 
     // ---- the touch stick ----------------------------------------------------

@@ -17,6 +17,9 @@ const FILES = @PROJECT1_PAGE_FILES@;
 const SUMS = @PROJECT1_PAGE_SUMS@;
 const PREFIX = 'Project1 ' + self.registration.scope + ' ';
 const CACHE = PREFIX + '@PROJECT1_PAGE_HASH@';
+// What the page handed over of this visit's files (page.js); removed with
+// every other build's cache once this one is active.
+const HANDOFF = PREFIX + 'fetched';
 
 // The key of the page's file a URL asks for ('./' for the folder itself),
 // or null for anything else.
@@ -45,7 +48,10 @@ function sumOf(response) {
 // from the network.
 function keep(cache, name) {
     const sum = SUMS[name === './' ? 'index.html' : name];
-    return fetch(new Request(name, {cache: 'force-cache'}))
+    return caches
+        .open(HANDOFF)
+        .then((handoff) => handoff.match(name === 'index.html' ? './' : name))
+        .then((handed) => handed || fetch(new Request(name, {cache: 'force-cache'})))
         .then((response) =>
             response.ok
                 ? sumOf(response).then((got) =>

@@ -480,7 +480,16 @@ async function startWebKit(
         supports: (what, value) =>
             what === 'ratio'
                 ? Number.isInteger(value)
-                : !['touch', 'mobile', 'install', 'network', 'browserKeys', 'pinch', 'openHidden'].includes(what),
+                : ![
+                      'touch',
+                      'mobile',
+                      'install',
+                      'network',
+                      'browserKeys',
+                      'pinch',
+                      'openHidden',
+                      'sharedHttpCache',
+                  ].includes(what),
         close,
     };
 }
@@ -496,8 +505,10 @@ export function findMiniBrowser() {
 // supports(what, value) says whether it can do 'touch', 'ratio' (value),
 // 'mobile' (a phone's metrics), 'install' (tell whether the page is
 // installable), 'network' (emulate one), 'browserKeys' (send the browser's
-// own shortcuts as a person's, safely), 'pinch' or 'openHidden' (open a page
-// in a window already minimised, a background tab).
+// own shortcuts as a person's, safely), 'pinch', 'openHidden' (open a page
+// in a window already minimised, a background tab) or 'sharedHttpCache' (the
+// page's own fetches find what the browser fetched for it in its HTTP
+// cache).
 export async function startEngine(name, binary, folders, options = {}) {
     const start = {chromium: startChromium, firefox: startFirefox, webkit: startWebKit}[name];
     if (!start) throw new Error(`no engine ${name}: one of ${engineNames.join(', ')}`);
