@@ -191,20 +191,18 @@ var project1Page = (() => {
         return context;
     };
 
-    // The files this visit has fetched, handed to the service worker's
+    // The files this visit has fetched, handed to the service worker's first
     // install through the cache storage that a page shares with its worker
     // in every engine (WebKit's worker does not share the page's HTTP cache):
     // the program's bytes as the page kept them, its document and script as
-    // the page's HTTP cache holds them. The worker checks each
-    // against its build's sums and deletes the handoff once installed.
-    const handOver = () => {
-        if (!('caches' in window)) return Promise.resolve();
-        const cacheName = 'Project1 ' + new URL('./', location.href).href + ' fetched';
+    // the page's HTTP cache holds them. The worker checks each against its
+    // build's sums; the handoff is deleted once the worker is active.
+    const handOver = (handoff) => {
         const kept = (Module.fetched && Module.fetched['Project1.wasm']) || null;
         Module.fetched = null;
         const cached = (name) => fetch(name, {cache: 'force-cache'}).catch(() => null);
         return caches
-            .open(cacheName)
+            .open(handoff)
             .then((cache) =>
                 Promise.all(
                     [
@@ -217,9 +215,18 @@ var project1Page = (() => {
             .catch(() => {});
     };
     const keepForOffline = () => {
-        if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-        handOver()
-            .then(() => navigator.serviceWorker.register('service-worker.js'))
+        const workers = navigator.serviceWorker;
+        if (!workers || !window.isSecureContext) return;
+        const handoff = 'Project1 ' + new URL('./', location.href).href + ' fetched';
+        const cache = 'caches' in window;
+        // Only before the first worker: with one, the page may not have come
+        // from the network.
+        workers
+            .getRegistration()
+            .then((known) => (known || !cache ? null : handOver(handoff)))
+            .then(() => workers.register('service-worker.js'))
+            .then(() => workers.ready)
+            .then(() => cache && caches.delete(handoff))
             .catch((e) => {
                 console.log('Project1 will not play offline: ' + e);
             });

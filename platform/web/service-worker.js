@@ -17,8 +17,8 @@ const FILES = @PROJECT1_PAGE_FILES@;
 const SUMS = @PROJECT1_PAGE_SUMS@;
 const PREFIX = 'Project1 ' + self.registration.scope + ' ';
 const CACHE = PREFIX + '@PROJECT1_PAGE_HASH@';
-// What the page handed over of this visit's files (page.js); removed with
-// every other build's cache once this one is active.
+// What the page handed over of this visit's files (page.js); removed once
+// they are kept.
 const HANDOFF = PREFIX + 'fetched';
 
 // The key of the page's file a URL asks for ('./' for the folder itself),
@@ -72,6 +72,7 @@ self.addEventListener('install', (event) => {
         caches
             .open(CACHE)
             .then((cache) => Promise.all(['./', ...FILES].map((name) => keep(cache, name))))
+            .then(() => caches.delete(HANDOFF))
             .then(() => self.skipWaiting()),
     );
 });
