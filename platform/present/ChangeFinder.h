@@ -11,9 +11,10 @@
 // MaxRects rectangles are merged further, the pair that adds least area
 // first; a picture with changes everywhere comes out as one rectangle.
 //
-// Made by the SDL display for its logical screen size; Find runs on every
-// shown picture, Forget whenever the screen may no longer hold the last picture
-// (first frame, expose, layout change, restore, focus, a new window surface).
+// Made by the SDL display for its logical screen size (anew with every
+// screen); Find runs on every shown picture. Whether a show may bring only
+// these rectangles up to date is not the finder's to say but the display's
+// Repaint's (Repaint.h): the finder only compares pictures.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +43,6 @@ public:
     // next call. No picture (or a pitch shorter than a row) changes nothing
     // and gives none.
     const std::vector<PixelRect>& Find(const std::uint16_t* picture, int pitch);
-
-    // The next Find reports the whole picture.
-    void Forget() { known_ = false; }
 
 private:
     // A rectangle in cells, half-open.

@@ -50,6 +50,7 @@ void CpuPresenter::Release(SDL_Window* window)
     sink_.reset();
     stale_ = present::StaleAreas();
     writers_.clear();
+    wroteOn_.clear();
     outputWidth_ = outputHeight_ = 0;
     dest_ = {0, 0, 0, 0};
 }
@@ -60,43 +61,48 @@ void CpuPresenter::Timing(RefreshFacts& facts)
         sink_->Timing(facts);
 }
 
-// Where the logical screen lands on a surface of that size. A new place
-// repaints every buffer whole.
-void CpuPresenter::PlacePicture(const SDL_Surface& surface)
+// Where the logical screen lands on a surface of that size.
+bool CpuPresenter::PlacePicture(const SDL_Surface& surface)
 {
     if (surface.w == outputWidth_ && surface.h == outputHeight_)
-        return;
+        return false;
     outputWidth_ = surface.w;
     outputHeight_ = surface.h;
     dest_ = FitCentred(screenWidth_, screenHeight_, outputWidth_, outputHeight_);
-    stale_.ForgetAll();
+    return true;
 }
 
 ShowResult CpuPresenter::Show(const std::uint16_t* pixels, int pitch,
-                              const std::vector<present::PixelRect>& changed)
+                              const std::vector<present::PixelRect>& changed, present::Repaint& repaint)
 {
     if (!sink_)
         return ShowResult::Broken;
     const Taken taken = sink_->Take();
     if (!taken.Surface)
         return taken.IfNone;
-    PlacePicture(*taken.Surface);
+    if (PlacePicture(*taken.Surface))
+        repaint.Mark(present::Stale::NewPlace);
     stale_.Resize(taken.Buffers);
+    const auto buffer = static_cast<std::size_t>(taken.Buffer);
     writers_.resize(static_cast<std::size_t>(taken.Buffers));
-    SurfaceWriter& writer = writers_[static_cast<std::size_t>(taken.Buffer)];
+    wroteOn_.resize(static_cast<std::size_t>(taken.Buffers), nullptr);
+    // A screen that may be stale is stale in every buffer; what only the
+    // buffer taken lacks makes only this show whole.
+    if (repaint.Whole())
+        stale_.ForgetAll();
     const present::StaleAreas::Owed& owed = stale_.Take(taken.Buffer, changed);
     if (owed.Whole)
-        writer.Invalidate();
+        repaint.Mark(present::Stale::BufferBehind);
+    if (wroteOn_[buffer] != taken.Surface)
+        repaint.Mark(present::Stale::NewSurface);
+    wroteOn_[buffer] = taken.Surface;
     const present::PixelRect dest{dest_.x, dest_.y, dest_.w, dest_.h};
-    if (!writer.Write(taken.Surface, dest, {pixels, pitch, screenWidth_, screenHeight_}, owed.Rects)) {
-        stale_.ForgetAll();
+    SurfaceWriter& writer = writers_[buffer];
+    if (!writer.Write(taken.Surface, dest, {pixels, pitch, screenWidth_, screenHeight_}, owed.Rects,
+                      repaint.Due()))
         return ShowResult::NotShown;
-    }
-    const ShowResult handed = sink_->HandOver(writer.Written(), BeforePresent);
-    // What did not reach the screen is written whole next time.
-    if (handed != ShowResult::Shown)
-        stale_.ForgetAll();
-    return handed;
+    // What did not reach the screen the display makes whole next time.
+    return sink_->HandOver(writer.Written(), BeforePresent);
 }
 
 } // namespace platform::sdl

@@ -10,10 +10,11 @@
 //    last written and what changed since the picture before (StaleAreas),
 //    through that buffer's SurfaceWriter;
 // 4. hand it over (Sink::HandOver): the written rectangles go to the screen.
-// A whole repaint, bars included, comes on the first picture, after
-// Invalidate (the display calls it on an expose, a size change, the focus
-// back, a render reset, after a show that failed), when the surface, its
-// size or the layout changes, and after a write or a hand-over that failed.
+// Whether a show is a whole repaint, bars included, is the display's Repaint
+// to say; the presenter marks there what only it sees (the picture placed
+// anew, a buffer that is another surface than it wrote last, a buffer that
+// is not up to date) and then writes as it answers. A whole repaint makes
+// every buffer owe everything.
 //
 // Made by SdlDisplay at MakeScreen when the choice says CPU, and as the fall
 // back of every GPU failure, with the sinks of the video driver's row
@@ -41,15 +42,15 @@ public:
     present::PresenterKind Kind() const override;
     bool Make(SDL_Window* window, int width, int height) override;
     void Release(SDL_Window* window) override;
-    ShowResult Show(const std::uint16_t* pixels, int pitch,
-                    const std::vector<present::PixelRect>& changed) override;
-    void Invalidate() override { stale_.ForgetAll(); }
+    ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<present::PixelRect>& changed,
+                    present::Repaint& repaint) override;
     RefreshTie Tie() const override { return sink_ ? sink_->Tie() : RefreshTie::Free; }
     void Timing(RefreshFacts& facts) override;
     SDL_Rect PictureRect() const override { return dest_; }
 
 private:
-    void PlacePicture(const SDL_Surface& surface);
+    // Whether the picture was placed anew (the surface's size changed).
+    bool PlacePicture(const SDL_Surface& surface);
 
     std::vector<SinkMaker> sinks_;
     SinkOptions options_;
@@ -59,9 +60,11 @@ private:
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     SDL_Rect dest_{0, 0, 0, 0};
-    // What each of the sink's buffers owes, and the writer of each.
+    // What each of the sink's buffers owes, the writer of each and the
+    // surface it wrote last.
     present::StaleAreas stale_;
     std::vector<SurfaceWriter> writers_;
+    std::vector<const SDL_Surface*> wroteOn_;
 };
 
 } // namespace platform::sdl

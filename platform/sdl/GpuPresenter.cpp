@@ -88,7 +88,6 @@ bool GpuPresenter::MakeSteps(SDL_Window* window, int width, int height)
     outputWidth_ = outputHeight_ = 0;
     if (!PlacePicture())
         return false;
-    uploadWhole_ = true;
     vsync_ = KeepVsyncIfTaken(renderer_, driver_);
     return true;
 }
@@ -167,7 +166,8 @@ bool GpuPresenter::Upload(const std::uint16_t* pixels, int pitch, const PixelRec
     return true;
 }
 
-ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed)
+ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch, const std::vector<PixelRect>& changed,
+                              present::Repaint& repaint)
 {
     if (!renderer_)
         return ShowResult::Broken;
@@ -175,13 +175,12 @@ ShowResult GpuPresenter::Show(const std::uint16_t* pixels, int pitch, const std:
         return ShowResult::Broken;
     uploaded_.clear();
     bool ok = true;
-    if (uploadWhole_)
+    if (repaint.Whole())
         ok = Upload(pixels, pitch, {0, 0, screenWidth_, screenHeight_});
     else
         for (const PixelRect& r : changed)
             ok = ok && Upload(pixels, pitch, r);
-    // Whatever did not go up is uploaded whole next time.
-    uploadWhole_ = !ok;
+    // The display makes the show after one that failed whole.
     if (!ok)
         return ShowResult::NotShown;
 

@@ -4,7 +4,7 @@
 // The picture is widened by us into a streaming texture of the logical
 // screen's size in a 32-bit format the renderer holds natively (so SDL
 // converts nothing); only the rectangles that changed are widened and
-// uploaded, the whole picture after Make and Invalidate. The GPU scales the
+// uploaded, the whole picture when the display's Repaint says so. The GPU scales the
 // whole texture every frame. At a whole-number scale that texture goes
 // nearest-neighbour straight into the 4:3 rectangle between black bars;
 // otherwise nearest-neighbour into a render target of the next whole multiple
@@ -38,9 +38,8 @@ public:
     present::PresenterKind Kind() const override { return present::PresenterKind::Gpu; }
     bool Make(SDL_Window* window, int width, int height) override;
     void Release(SDL_Window* window) override;
-    ShowResult Show(const std::uint16_t* pixels, int pitch,
-                    const std::vector<present::PixelRect>& changed) override;
-    void Invalidate() override { uploadWhole_ = true; }
+    ShowResult Show(const std::uint16_t* pixels, int pitch, const std::vector<present::PixelRect>& changed,
+                    present::Repaint& repaint) override;
     RefreshTie Tie() const override { return vsync_ ? RefreshTie::MayWait : RefreshTie::Free; }
     SDL_Rect PictureRect() const override { return dest_; }
 
@@ -71,7 +70,6 @@ private:
     int outputHeight_ = 0;
     int targetScale_ = 1;
     SDL_Rect dest_{0, 0, 0, 0};
-    bool uploadWhole_ = true;
     std::vector<SDL_Rect> uploaded_; // what the last Show uploaded
 };
 

@@ -4,9 +4,9 @@
 // SdlDisplay owns one at a time: it makes it at MakeScreen (and again after a
 // loss, or the CPU presenter when a GPU one breaks), hands it the whole
 // logical screen at every ShowPicture with the rectangles that changed since
-// the picture before (its ChangeFinder's), calls Invalidate wherever the
-// screen may not hold the last picture, and asks Tie and Timing right before
-// every question about the refresh (PollRefresh). Two presenters: the CPU
+// the picture before (its ChangeFinder's) and its Repaint, which says whether
+// the show must be whole, and asks Tie and Timing right before every
+// question about the refresh (PollRefresh). Two presenters: the CPU
 // presenter (CpuPresenter) scales in our own code and writes into one of its
 // sinks (Sink.h: the window's own surface, a texture, our Wayland buffers);
 // the GPU presenter (GpuPresenter) lets an accelerated
@@ -21,6 +21,7 @@
 #include "platform/Platform.h"
 #include "platform/present/PixelRect.h"
 #include "platform/present/PresenterChoice.h"
+#include "platform/present/Repaint.h"
 
 namespace platform::sdl {
 
@@ -71,12 +72,10 @@ public:
     // Shows one whole logical screen (pitch in pixels) and presents it.
     // `changed`: the rectangles of the logical screen that differ from the
     // picture shown before; only those need to be brought up to date unless
-    // a whole repaint is due.
+    // `repaint` says the show is whole (bars included). A presenter marks in
+    // it what it finds that leaves the screen stale, before it asks.
     virtual ShowResult Show(const std::uint16_t* pixels, int pitch,
-                            const std::vector<present::PixelRect>& changed) = 0;
-    // The screen may not hold the last picture: the next Show repaints it
-    // all, bars included.
-    virtual void Invalidate() = 0;
+                            const std::vector<present::PixelRect>& changed, present::Repaint& repaint) = 0;
     // How its shows are tied to the refresh: Free, MayWait where vsync was
     // asked for and taken (whether presents wait is measured by the display
     // component), Timed or Frames.

@@ -19,6 +19,7 @@ using present::PixelRect;
 using present::PresenterChoice;
 using present::PresenterClass;
 using present::PresenterKind;
+using present::Stale;
 
 namespace {
 
@@ -136,6 +137,7 @@ bool SdlDisplay::MakeScreen()
     logical_.assign(static_cast<std::size_t>(width) * height, 0);
     logicalCurrent_ = true;
     finder_.emplace(width, height);
+    repaint_ = present::Repaint();
     // Whatever fails on the GPU path, the CPU presenter shows the same picture.
     if (!(choice_.Class == PresenterClass::Gpu && MakePresenter(PresenterClass::Gpu)) &&
         !MakePresenter(PresenterClass::Cpu)) {
@@ -182,9 +184,7 @@ bool SdlDisplay::MakePresenter(PresenterClass kind)
     // and SDL does not ask the new one for full screen: ask again.
     if (mode_ && target::NativeWindow(window) != native)
         CoverScreen(window, Ask::Again);
-    // A new presenter has shown nothing yet.
-    if (finder_)
-        finder_->Forget();
+    repaint_.Mark(Stale::NewPresenter);
     return true;
 }
 
@@ -219,19 +219,18 @@ void SdlDisplay::ClearScreen()
 {
     std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
     logicalCurrent_ = true;
-    RepaintWhole();
+    ScreenStale(Stale::Cleared);
 }
 
-void SdlDisplay::RepaintWhole()
+void SdlDisplay::RepaintWhole() { ScreenStale(Stale::WindowChanged); }
+
+void SdlDisplay::ScreenStale(Stale why)
 {
     // Shown again, resized, back in front: whether presents wait for the
     // refresh may have changed with it (a compositor sends no frame
     // callbacks to a hidden window).
     ++path_;
-    if (finder_)
-        finder_->Forget();
-    if (presenter_)
-        presenter_->Invalidate();
+    repaint_.Mark(why);
 }
 
 // Shows a whole logical screen through the presenter at work, bringing up to
@@ -240,23 +239,24 @@ void SdlDisplay::RepaintWhole()
 bool SdlDisplay::Present(const std::uint16_t* pixels, int pitch)
 {
     SDL_ClearError();
-    ShowResult result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch));
+    ShowResult result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch), repaint_);
     if (result == ShowResult::Broken && presenter_->Kind() == PresenterKind::Gpu) {
         if (!MakePresenter(PresenterClass::Cpu)) {
             lost_ = true;
             return false;
         }
-        result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch));
+        result = presenter_->Show(pixels, pitch, finder_->Find(pixels, pitch), repaint_);
     }
     if (result == ShowResult::Lost) {
-        RepaintWhole();
+        ScreenStale(Stale::ShowFailed);
         return ConnectionLost(SDL_GetError());
     }
     // What failed may have left the screen half new: the next one goes whole.
     if (result != ShowResult::Shown) {
-        RepaintWhole();
+        ScreenStale(Stale::ShowFailed);
         return Fail(SdlFailure("the picture cannot be shown"));
     }
+    repaint_.Shown();
     return true;
 }
 

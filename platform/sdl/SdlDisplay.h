@@ -10,9 +10,10 @@
 // driver's row that can be had: the window's own surface, a texture at the
 // output's pixels, our Wayland buffers). The display
 // keeps the picture it showed last (a ChangeFinder) and hands the presenter
-// the rectangles that changed, so that only those are scaled and sent;
-// wherever the screen may not hold the last picture the next one is shown
-// whole.
+// the rectangles that changed, so that only those are scaled and sent. It
+// owns the one record of whether the next show must be whole (a Repaint):
+// it marks there every reason it knows of, the presenter those only it sees,
+// and both write as it answers.
 //
 // Made by SdlPlatform with the choice of presenter, and used by TDXDraw
 // through IDisplayDevice. The window's event pump calls MarkLost when SDL
@@ -31,6 +32,7 @@
 #include "platform/Platform.h"
 #include "platform/present/ChangeFinder.h"
 #include "platform/present/PresenterChoice.h"
+#include "platform/present/Repaint.h"
 #include "platform/sdl/GpuPresenter.h"
 #include "platform/sdl/Presenter.h"
 #include "platform/sdl/SdlWindow.h"
@@ -75,6 +77,8 @@ public:
     // The screen may not hold the last picture (exposed, resized, the focus
     // back, render targets reset): the next picture is shown whole, bars too.
     void RepaintWhole();
+    // Whether the next show is whole, and why; for tests.
+    const present::Repaint& NextRepaint() const { return repaint_; }
 
     // The presenter chosen at start-up; the one at work may be the CPU
     // presenter after a GPU failure.
@@ -107,6 +111,9 @@ private:
     enum class Ask { First, Again };
     bool CoverScreen(SDL_Window* window, Ask ask);
     bool Present(const std::uint16_t* pixels, int pitch);
+    // The screen may not hold the last picture: the next show is whole, and
+    // the path to the screen is asked anew.
+    void ScreenStale(present::Stale why);
     // Records the cause of a failing call and returns false, for `return Fail(...)`.
     bool Fail(std::string cause);
 
@@ -116,6 +123,8 @@ private:
     std::unique_ptr<Presenter> presenter_;
     // The picture shown last, to find what changed; none without a screen.
     std::optional<present::ChangeFinder> finder_;
+    // Whether the next show repaints the whole screen, and why.
+    present::Repaint repaint_;
     // The logical screen, kept here: a picture smaller than the screen leaves
     // the rest as it was.
     std::vector<std::uint16_t> logical_;

@@ -36,7 +36,7 @@ PixelWrite PixelWriteFor(const SDL_Surface* surface)
 } // namespace
 
 bool SurfaceWriter::Write(SDL_Surface* surface, const PixelRect& dest, const Picture& picture,
-                          const std::vector<PixelRect>& changed)
+                          const std::vector<PixelRect>& changed, present::Extent extent)
 {
     written_.clear();
     // An empty destination (a window with no room) is no fault: nothing to write.
@@ -44,35 +44,23 @@ bool SurfaceWriter::Write(SDL_Surface* surface, const PixelRect& dest, const Pic
         !VERIFY(picture.Pixels && picture.Width > 0 && picture.Height > 0 &&
                 picture.Pitch >= picture.Width) ||
         dest.Empty() ||
-        !VERIFY(dest.X >= 0 && dest.Y >= 0 && dest.Right() <= surface->w && dest.Bottom() <= surface->h)) {
-        whole_ = true;
+        !VERIFY(dest.X >= 0 && dest.Y >= 0 && dest.Right() <= surface->w && dest.Bottom() <= surface->h))
         return false;
-    }
-    if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || dest != dest_ ||
-        picture.Width != pictureWidth_ || picture.Height != pictureHeight_)
-        whole_ = true;
     if (!scaler_ || scaler_->Width() != picture.Width || scaler_->Height() != picture.Height ||
         scaler_->OutWidth() != dest.Width || scaler_->OutHeight() != dest.Height) {
         scaler_ = std::make_unique<SharpScaler>(picture.Width, picture.Height, dest.Width, dest.Height);
         converted_.clear();
     }
-    surface_ = surface;
-    surfaceWidth_ = surface->w;
-    surfaceHeight_ = surface->h;
-    dest_ = dest;
-    pictureWidth_ = picture.Width;
-    pictureHeight_ = picture.Height;
 
+    const bool whole = extent == present::Extent::Whole;
     bool ok = true;
-    if (whole_)
+    if (whole)
         ok = SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) == 0;
     if (ok && SDL_MUSTLOCK(surface))
         ok = SDL_LockSurface(surface) == 0;
-    if (!ok) {
-        whole_ = true;
+    if (!ok)
         return false;
-    }
-    if (whole_) {
+    if (whole) {
         ok = WriteRect(surface, dest, picture, {0, 0, dest.Width, dest.Height});
         written_.push_back({0, 0, surface->w, surface->h});
     } else {
@@ -86,13 +74,9 @@ bool SurfaceWriter::Write(SDL_Surface* surface, const PixelRect& dest, const Pic
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    if (!ok) {
+    if (!ok)
         written_.clear();
-        whole_ = true;
-        return false;
-    }
-    whole_ = false;
-    return true;
+    return ok;
 }
 
 // One rectangle of the output (in the layout's pixels) into the surface.

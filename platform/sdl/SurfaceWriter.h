@@ -4,9 +4,8 @@
 // and the rectangles written kept for the sink to hand over.
 //
 // A whole repaint (the bars cleared to black, the whole picture scaled, the
-// whole surface written) comes on the first picture, whenever the surface,
-// its size, the layout or the picture's size differ from the last call, after
-// Invalidate, and after a call that failed; otherwise only what the changed
+// whole surface written) comes when the caller says so (the display's
+// Repaint, the one owner of that fact); otherwise only what the changed
 // rectangles reach is written, so the bars are drawn once per layout.
 // XRGB8888, ARGB8888, their BGR orders and RGB565 surfaces are written straight; any other format through
 // SDL_ConvertPixels.
@@ -14,7 +13,7 @@
 // Owned by the CPU presenter, one for each buffer of its sink, which calls
 // Write on every shown picture with what that buffer owes (the rectangles
 // the display's ChangeFinder found, and those it missed while another buffer
-// was written), and Invalidate when the buffer owes everything.
+// was written) and the Repaint's answer: whole or those rectangles.
 
 #include <SDL.h>
 
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "platform/present/PixelRect.h"
+#include "platform/present/Repaint.h"
 #include "platform/present/SharpScaler.h"
 
 namespace platform::sdl {
@@ -37,14 +37,11 @@ public:
 
     // Writes the picture into surface, scaled into dest (which must lie inside
     // the surface): only what `changed` (rectangles of the picture) reaches,
-    // or everything when a whole repaint is due. False, with nothing written
-    // to hand over and the next call a whole repaint, when the surface cannot
-    // be written.
+    // or, for a whole extent, the bars and the whole picture. False, with
+    // nothing written to hand over, when the surface cannot be written (the
+    // caller's next show is then whole).
     bool Write(SDL_Surface* surface, const present::PixelRect& dest, const Picture& picture,
-               const std::vector<present::PixelRect>& changed);
-
-    // The next Write repaints everything: the screen may not hold the last picture.
-    void Invalidate() { whole_ = true; }
+               const std::vector<present::PixelRect>& changed, present::Extent extent);
 
     // The rectangles of the surface the last Write wrote: what the sink
     // hands over, and what tests look at.
@@ -54,11 +51,6 @@ private:
     bool WriteRect(SDL_Surface* surface, const present::PixelRect& dest, const Picture& picture,
                    const present::PixelRect& out);
 
-    bool whole_ = true;
-    SDL_Surface* surface_ = nullptr;
-    int surfaceWidth_ = 0, surfaceHeight_ = 0;
-    present::PixelRect dest_;
-    int pictureWidth_ = 0, pictureHeight_ = 0;
     std::unique_ptr<present::SharpScaler> scaler_;
     std::vector<std::uint16_t> converted_; // other formats: the rectangle in RGB565 first
     std::vector<SDL_Rect> written_;

@@ -115,10 +115,6 @@ TEST(ChangeFinder, FirstPictureIsWholeThenOnlyChanges)
         EXPECT_LE(rects[0].Height, ChangeFinder::BandHeight);
         // It keeps the last picture, every pixel of it: the same again changes nothing.
         EXPECT_TRUE(finder.Find(padded.data(), pitch).empty()) << "keeps the last picture, " << w << "x" << h;
-
-        finder.Forget();
-        EXPECT_EQ(finder.Find(padded.data(), pitch), (std::vector<PixelRect>{{0, 0, w, h}})) << w << "x" << h;
-        EXPECT_TRUE(finder.Find(padded.data(), pitch).empty()) << w << "x" << h;
     }
 }
 

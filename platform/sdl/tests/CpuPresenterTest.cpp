@@ -20,6 +20,8 @@ using platform::RefreshTie;
 using platform::present::ChangeFinder;
 using platform::present::PixelRect;
 using platform::present::PresenterKind;
+using platform::present::Repaint;
+using platform::present::Stale;
 using platform::sdl::CpuPresenter;
 using platform::sdl::Frame;
 using platform::sdl::ShowResult;
@@ -108,14 +110,25 @@ protected:
         for (Script& s : scripts)
             s = Script{};
     }
-    // Shows frame n through the presenter with what changed since the last.
+    // Shows frame n through the presenter with what changed since the last,
+    // and settles the repaint as the display does: a show that failed makes
+    // the next whole.
     ShowResult Show(CpuPresenter& presenter, int n)
     {
         frame_ = sdltest::Frame(n);
-        return presenter.Show(frame_.data(), Width, finder_.Find(frame_.data(), Width));
+        const ShowResult result =
+            presenter.Show(frame_.data(), Width, finder_.Find(frame_.data(), Width), repaint_);
+        shownWith_ = repaint_;
+        if (result == ShowResult::Shown)
+            repaint_.Shown();
+        else
+            repaint_.Mark(Stale::ShowFailed);
+        return result;
     }
     SDL_Window* window_ = nullptr;
     ChangeFinder finder_{Width, Height};
+    Repaint repaint_;
+    Repaint shownWith_; // the repaint as the last show left it
     std::vector<std::uint16_t> frame_;
 };
 
@@ -176,7 +189,7 @@ TEST_F(CpuPresenterTest, EveryBufferHoldsItsPictureWhateverOrderTheyTakeTurnsIn)
     EXPECT_LT(afterFirstRound, 11LL * W * H / 10) << "a tenth of the screen a picture at most";
 }
 
-TEST_F(CpuPresenterTest, ANewSizeAFailedHandOverAndInvalidateRepaintWhole)
+TEST_F(CpuPresenterTest, ANewSizeANewSurfaceAFailedHandOverAndAStaleScreenRepaintWhole)
 {
     scripts[0].Buffers.push_back(Buffer(1024, 768));
     CpuPresenter presenter(Row);
@@ -196,20 +209,33 @@ TEST_F(CpuPresenterTest, ANewSizeAFailedHandOverAndInvalidateRepaintWhole)
     ASSERT_EQ(Show(presenter, 3), ShowResult::Shown);
     EXPECT_TRUE(whole()) << "after a hand-over that failed";
 
-    presenter.Invalidate();
+    repaint_.Mark(Stale::WindowChanged);
     ASSERT_EQ(Show(presenter, 4), ShowResult::Shown);
-    EXPECT_TRUE(whole()) << "after Invalidate";
+    EXPECT_TRUE(whole()) << "after the display found the screen stale";
 
     scripts[0].Buffers.clear();
     scripts[0].Buffers.push_back(Buffer(1600, 1200));
     ASSERT_EQ(Show(presenter, 5), ShowResult::Shown);
     EXPECT_TRUE(whole()) << "on a surface of another size";
+    EXPECT_TRUE(shownWith_.Has(Stale::NewPlace));
     EXPECT_EQ(presenter.PictureRect().w, 1600);
     const Surface expected = WholeRepaint(frame_, SDL_PIXELFORMAT_XRGB8888, 1600, 1200, {0, 0, 1600, 1200});
     EXPECT_TRUE(SamePixels(scripts[0].Buffers[0].s, expected.s));
 
+    // Another surface of the same size holds nothing of ours.
+    ASSERT_EQ(Show(presenter, 6), ShowResult::Shown);
+    EXPECT_FALSE(whole());
     scripts[0].Buffers.clear();
-    EXPECT_EQ(Show(presenter, 6), ShowResult::NotShown) << "no surface: the sink's own answer";
+    scripts[0].Buffers.push_back(Buffer(1600, 1200));
+    ASSERT_EQ(Show(presenter, 7), ShowResult::Shown);
+    EXPECT_TRUE(whole()) << "on another surface";
+    EXPECT_TRUE(shownWith_.Has(Stale::NewSurface));
+    EXPECT_FALSE(shownWith_.Has(Stale::NewPlace));
+    const Surface again = WholeRepaint(frame_, SDL_PIXELFORMAT_XRGB8888, 1600, 1200, {0, 0, 1600, 1200});
+    EXPECT_TRUE(SamePixels(scripts[0].Buffers[0].s, again.s));
+
+    scripts[0].Buffers.clear();
+    EXPECT_EQ(Show(presenter, 8), ShowResult::NotShown) << "no surface: the sink's own answer";
 }
 
 // On every tie the picture's place is found at the first show, on the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/sdl/SdlDisplay.h"
@@ -116,6 +117,52 @@ TEST_F(SdlDisplayTest, TheFirstShowsPlaceKeepsTheWayToTheScreen)
     display_.RepaintWhole();
     display_.PollRefresh();
     EXPECT_NE(display_.Refresh().Path, path);
+}
+
+// Every reason the display knows of for a stale screen makes the next show
+// whole, bars and all, and the show after it brings up to date only what
+// changed.
+TEST_F(SdlDisplayTest, EachReasonForAStaleScreenGivesOneWholeShow)
+{
+    using platform::present::Stale;
+    const int w = desktopWidth_ / 2, h = desktopHeight_ / 2;
+    ASSERT_TRUE(Start({w, h, 16}));
+    std::vector<bool> whole;
+    display_.BeforePresent = [&](const platform::sdl::Frame& frame) { whole.push_back(frame.Whole()); };
+    std::vector<std::uint16_t> picture = Pattern(w, h);
+    std::size_t n = 0;
+    const auto show = [&] {
+        picture[(n++ * 7919) % picture.size()] ^= 0x0841; // one pixel more changed each time
+        return display_.ShowPicture(picture.data(), w, w, h, 0, 0);
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Do;
+        Stale Why;
+    } reasons[] = {
+        {"a new screen", [&] { ASSERT_TRUE(display_.MakeScreen()); }, Stale::FirstShow},
+        {"an expose, a size change, the focus back", [&] { display_.RepaintWhole(); }, Stale::WindowChanged},
+        {"a cleared screen", [&] { display_.ClearScreen(); }, Stale::Cleared},
+        {"restored after a loss",
+         [&] {
+             display_.MarkLost();
+             ASSERT_TRUE(display_.RestoreScreen());
+         },
+         Stale::NewPresenter},
+    };
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(show());
+    for (const auto& r : reasons) {
+        r.Do();
+        EXPECT_TRUE(display_.NextRepaint().Has(r.Why)) << r.Name;
+        whole.clear();
+        ASSERT_TRUE(show()) << r.Name;
+        ASSERT_TRUE(show()) << r.Name;
+        ASSERT_EQ(whole.size(), 2u) << r.Name;
+        EXPECT_TRUE(whole[0]) << r.Name;
+        EXPECT_FALSE(whole[1]) << r.Name;
+        EXPECT_FALSE(display_.NextRepaint().Whole()) << r.Name;
+    }
 }
 
 TEST_F(SdlDisplayTest, AGpuChoiceThatCannotBeMadeFallsBackToTheCpuPresenter)

@@ -24,6 +24,7 @@
 namespace {
 
 using platform::present::ChangeFinder;
+using platform::present::Extent;
 using platform::present::PixelRect;
 using platform::sdl::ShowResult;
 using platform::sdl::SurfaceWriter;
@@ -90,7 +91,9 @@ TEST_F(SurfaceWriterTest, EveryPictureEqualsAWholeRepaint)
         for (int n = 0; n < 12; ++n) {
             const auto frame = Frame(n);
             ASSERT_EQ(sink.Take().Surface, surface) << where;
-            ASSERT_TRUE(writer.Write(surface, l.Dest, Of(frame), finder.Find(frame.data(), Width))) << where;
+            const Extent extent = n == 0 ? Extent::Whole : Extent::Changes;
+            ASSERT_TRUE(writer.Write(surface, l.Dest, Of(frame), finder.Find(frame.data(), Width), extent))
+                << where;
             ASSERT_EQ(sink.HandOver(writer.Written(), {}), ShowResult::Shown) << where;
             const Surface expected = WholeRepaint(frame, surface->format->format, l.W, l.H, l.Dest);
             ASSERT_TRUE(SamePixels(surface, expected.s)) << where << ", picture " << n;
@@ -103,7 +106,10 @@ TEST_F(SurfaceWriterTest, EveryPictureEqualsAWholeRepaint)
     }
 }
 
-TEST_F(SurfaceWriterTest, WholeRepaintsComeWhereTheScreenMayNotHoldThePicture)
+// Whether a write is whole is the caller's to say: a whole one clears the
+// bars and writes every pixel, on any surface and layout; one of the changes
+// alone leaves the bars as they are.
+TEST_F(SurfaceWriterTest, AWholeWriteRepaintsBarsAndPictureOnAnySurface)
 {
     SDL_Surface* surface = WindowSurface(1280, 720);
     ASSERT_NE(surface, nullptr);
@@ -111,38 +117,41 @@ TEST_F(SurfaceWriterTest, WholeRepaintsComeWhereTheScreenMayNotHoldThePicture)
     const long long whole = 1280LL * 720;
     SurfaceWriter writer;
     ChangeFinder finder(Width, Height);
-    const auto show = [&](int n, SDL_Surface* s, const PixelRect& d) {
+    const auto show = [&](int n, SDL_Surface* s, const PixelRect& d, Extent extent) {
         const auto frame = Frame(n);
-        EXPECT_TRUE(writer.Write(s, d, Of(frame), finder.Find(frame.data(), Width)));
+        EXPECT_TRUE(writer.Write(s, d, Of(frame), finder.Find(frame.data(), Width), extent));
     };
     auto& bar = static_cast<std::uint32_t*>(surface->pixels)[5];
-    show(0, surface, dest);
+    show(0, surface, dest, Extent::Whole);
     EXPECT_EQ(Area(writer.Written()), whole);
     EXPECT_EQ(bar & 0xFFFFFF, 0u);
 
     bar = 0x123456; // the bars are drawn once per layout: a partial picture leaves them
-    show(1, surface, dest);
+    show(1, surface, dest, Extent::Changes);
     EXPECT_LT(Area(writer.Written()), whole);
     EXPECT_EQ(bar, 0x123456u);
 
-    writer.Invalidate(); // an expose, the end of a loss, the focus back
-    show(2, surface, dest);
+    show(2, surface, dest, Extent::Whole); // an expose, the end of a loss, the focus back
     EXPECT_EQ(Area(writer.Written()), whole);
     EXPECT_EQ(bar & 0xFFFFFF, 0u);
 
     const PixelRect moved{0, 0, 960, 720}; // another layout
-    show(3, surface, moved);
+    show(3, surface, moved, Extent::Whole);
     EXPECT_EQ(Area(writer.Written()), whole);
+    const Surface placed = WholeRepaint(Frame(3), surface->format->format, 1280, 720, moved);
+    EXPECT_TRUE(SamePixels(surface, placed.s));
 
     // Another surface.
     Surface other(SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, surface->format->format));
-    show(4, other.s, moved);
+    show(4, other.s, moved, Extent::Whole);
     EXPECT_EQ(Area(writer.Written()), whole);
     const Surface expected = WholeRepaint(Frame(4), surface->format->format, 1280, 720, moved);
     EXPECT_TRUE(SamePixels(other.s, expected.s));
 
-    show(5, other.s, moved);
+    show(5, other.s, moved, Extent::Changes);
     EXPECT_LT(Area(writer.Written()), whole);
+    const Surface next = WholeRepaint(Frame(5), surface->format->format, 1280, 720, moved);
+    EXPECT_TRUE(SamePixels(other.s, next.s));
 }
 
 TEST_F(SurfaceWriterTest, OtherFormatsAreWrittenAsSdlConvertsThem)
@@ -156,7 +165,8 @@ TEST_F(SurfaceWriterTest, OtherFormatsAreWrittenAsSdlConvertsThem)
         ChangeFinder finder(Width, Height);
         for (int n = 0; n < 3; ++n) {
             const auto frame = Frame(n);
-            ASSERT_TRUE(writer.Write(surface.s, dest, Of(frame), finder.Find(frame.data(), Width)));
+            ASSERT_TRUE(writer.Write(surface.s, dest, Of(frame), finder.Find(frame.data(), Width),
+                                     n == 0 ? Extent::Whole : Extent::Changes));
             const Surface expected = WholeRepaint(frame, format, 1050, 800, dest);
             EXPECT_TRUE(SamePixels(surface.s, expected.s))
                 << SDL_GetPixelFormatName(format) << ", picture " << n;
@@ -164,14 +174,14 @@ TEST_F(SurfaceWriterTest, OtherFormatsAreWrittenAsSdlConvertsThem)
     }
 }
 
-TEST_F(SurfaceWriterTest, BadLayoutsWriteNothingAndTheNextPictureIsWhole)
+TEST_F(SurfaceWriterTest, BadLayoutsWriteNothingAndAWholeWriteAfterThemRepaintsAll)
 {
     Surface surface(SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_XRGB8888));
     ASSERT_NE(surface.s, nullptr);
     SurfaceWriter writer;
     const auto frame = Frame(0);
     const std::vector<PixelRect> none;
-    ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none));
+    ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none, Extent::Whole));
     // Each broken precondition is refused and says so on standard error.
     const struct {
         const char* Name;
@@ -180,17 +190,18 @@ TEST_F(SurfaceWriterTest, BadLayoutsWriteNothingAndTheNextPictureIsWhole)
     } broken[] = {
         {"past the surface's edge",
          [&] {
-             return writer.Write(surface.s, {1, 0, 800, 600}, Of(frame), none);
+             return writer.Write(surface.s, {1, 0, 800, 600}, Of(frame), none, Extent::Whole);
          },
          "dest.Right() <= surface->w"},
         {"no surface",
          [&] {
-             return writer.Write(nullptr, {0, 0, 800, 600}, Of(frame), none);
+             return writer.Write(nullptr, {0, 0, 800, 600}, Of(frame), none, Extent::Whole);
          },
          "surface &&"},
         {"no picture",
          [&] {
-             return writer.Write(surface.s, {0, 0, 800, 600}, {nullptr, Width, Width, Height}, none);
+             return writer.Write(surface.s, {0, 0, 800, 600}, {nullptr, Width, Width, Height}, none,
+                                 Extent::Whole);
          },
          "picture.Pixels &&"},
     };
@@ -204,10 +215,10 @@ TEST_F(SurfaceWriterTest, BadLayoutsWriteNothingAndTheNextPictureIsWhole)
     }
     // An empty destination is no fault: refused without a word.
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(writer.Write(surface.s, {0, 0, 0, 0}, Of(frame), none));
+    EXPECT_FALSE(writer.Write(surface.s, {0, 0, 0, 0}, Of(frame), none, Extent::Whole));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(writer.Written().empty()); // nothing to hand over
-    ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none));
+    ASSERT_TRUE(writer.Write(surface.s, {0, 0, 800, 600}, Of(frame), none, Extent::Whole));
     EXPECT_EQ(Area(writer.Written()), 800LL * 600);
 }
 
