@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "assets/PixelRuns.h"
+#include "assets/PixelPalette.h"
 
 #define PROJECT1_PICTURE(name)                                                                               \
     extern "C" const unsigned char project1_picture_##name[];                                                \
@@ -48,7 +48,7 @@ std::span<const std::uint8_t> StoredPicture(Picture picture)
     static std::array<std::optional<std::vector<std::uint8_t>>, 7> unpacked;
     auto& kept = unpacked.at(static_cast<std::size_t>(picture));
     if (!kept)
-        kept = UnpackPixelRuns(PackedPicture(picture)).value_or(std::vector<std::uint8_t>{});
+        kept = UnpackPixels(PackedPicture(picture)).value_or(std::vector<std::uint8_t>{});
     return *kept;
 }
 

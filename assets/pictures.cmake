@@ -1,14 +1,15 @@
 # The seven pictures: each committed BMP file becomes its stored form at build
 # time (tools/dibstore) and is compiled into project1_assets, packed
-# (assets/PixelRuns.h: the 1.4 MB field takes 0.2 MB), through the assembler,
-# so the program reads no picture file and the field costs no C++ compile.
+# (assets/PixelPalette.h: the 1.4 MB field takes 0.24 MB, 36 KB under gzip),
+# through the assembler, so the program reads no picture file and the field
+# costs no C++ compile.
 # tools/pictures/make_pictures.py draws the BMP files.
 #
 # Every build makes its own converter. A cross build runs it through its
 # target's emulator (CMAKE_CROSSCOMPILING_EMULATOR: Node for the web, Wine for
 # Windows), so it needs no native build first and there is one converter only.
 add_executable(project1_dibstore ${PROJECT_SOURCE_DIR}/tools/dibstore/DibStore.cpp
-                                 ${CMAKE_CURRENT_SOURCE_DIR}/PixelRuns.cpp)
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/PixelPalette.cpp)
 target_include_directories(project1_dibstore PRIVATE ${PROJECT_SOURCE_DIR})
 set(dibstore_run $<TARGET_FILE:project1_dibstore>)
 if(CMAKE_CROSSCOMPILING)
@@ -40,7 +41,7 @@ set(outputs)
 foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
   set(bmp ${CMAKE_CURRENT_SOURCE_DIR}/${name}.bmp)
   set(stored ${PROJECT1_PICTURE_DIR}/${name}.dib)
-  set(packed ${PROJECT1_PICTURE_DIR}/${name}.runs)
+  set(packed ${PROJECT1_PICTURE_DIR}/${name}.packed)
   list(APPEND bmps ${bmp})
   list(APPEND outputs ${stored} ${packed})
   list(APPEND triples ${bmp} ${stored} ${packed})
@@ -52,8 +53,8 @@ add_custom_command(OUTPUT ${outputs}
                    VERBATIM)
 target_sources(project1_assets PRIVATE ${outputs})
 foreach(name IN ITEMS t1 t2 t3 t4 t5 t6 back)
-  project1_embed(project1_assets project1_picture_${name} ${PROJECT1_PICTURE_DIR}/${name}.runs)
+  project1_embed(project1_assets project1_picture_${name} ${PROJECT1_PICTURE_DIR}/${name}.packed)
 endforeach()
 
 target_sources(project1_assets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Pictures.cpp
-                                      ${CMAKE_CURRENT_SOURCE_DIR}/PixelRuns.cpp)
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/PixelPalette.cpp)

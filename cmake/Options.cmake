@@ -26,13 +26,14 @@ if(EMSCRIPTEN)
   # in what is handed out.
   add_compile_options(-fwasm-exceptions -msimd128 -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
   add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
-  # The page is optimised for size in the link's own optimisation of the
-  # whole .wasm (after the build type's -O3, so it wins there). The compile
-  # stays at -O3: compiled for size, the start (the pictures unpacked and
-  # converted, the first frame scaled) took 150 ms longer for 5 KB less
-  # gzip-compressed.
+  # The release page is optimised for size, as one whole program: compiled
+  # for size (after the build type's -O3, so -Oz wins) and optimised across
+  # every library at the link (-flto), which also makes the code for size.
+  # 9 KB less gzip-compressed than compiled at -O3 and optimised for size
+  # only in the link's own pass over the .wasm.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    add_link_options(-Os)
+    add_compile_options(-Oz -flto)
+    add_link_options(-Oz -flto)
   endif()
 elseif(WIN32)
   # The Windows libraries tools/bootstrap.sh cross-builds from Debian's sources

@@ -37,4 +37,14 @@ list(JOIN quoted ", " PROJECT1_PAGE_FILES)
 set(PROJECT1_PAGE_FILES "[${PROJECT1_PAGE_FILES}]")
 list(JOIN sums ", " PROJECT1_PAGE_SUMS)
 set(PROJECT1_PAGE_SUMS "{${PROJECT1_PAGE_SUMS}}")
-configure_file(${TEMPLATE} ${PAGE}/service-worker.js @ONLY)
+# Handed out without its comments, indentation and blank lines (a third of
+# its bytes gzip-compressed): whole-line comments only, so nothing inside a
+# line of code is touched.
+file(READ ${TEMPLATE} worker)
+string(CONFIGURE "${worker}" worker @ONLY)
+string(REGEX REPLACE "^[ \t]*//[^\n]*" "" worker "${worker}")
+string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" worker "${worker}")
+string(REGEX REPLACE "\n[ \t]+" "\n" worker "${worker}")
+string(REGEX REPLACE "\n\n+" "\n" worker "${worker}")
+string(REGEX REPLACE "^\n+" "" worker "${worker}")
+file(WRITE ${PAGE}/service-worker.js "${worker}")

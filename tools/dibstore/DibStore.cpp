@@ -6,7 +6,7 @@
 //   used and important colours 0, the pixel data size filled in), no colour
 //   table, then the pixel rows bottom-up, each padded with zeros to 4 bytes.
 //
-// and, beside it, the packed form the program carries (assets/PixelRuns.h).
+// and, beside it, the packed form the program carries (assets/PixelPalette.h).
 //
 // Usage: project1_dibstore INPUT.bmp OUTPUT PACKED [INPUT.bmp OUTPUT PACKED ...]
 // Run once by assets/pictures.cmake for all the committed pictures (in a cross
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/PixelRuns.h"
+#include "assets/PixelPalette.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
             const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
             const std::vector<std::uint8_t> stored = Convert(file);
             write(argv[i + 1], stored);
-            write(argv[i + 2], assets::PackPixelRuns(stored));
+            write(argv[i + 2], assets::PackPixels(stored));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
             return 1;

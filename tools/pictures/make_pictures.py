@@ -467,13 +467,20 @@ def bmp32_bytes(img):
 def png_bytes(img):
     h, w = len(img), len(img[0])
     kind = {3: 2, 4: 6}[len(img[0][0])]    # RGB or RGBA
-    raw = b''.join(b'\0' + bytes(v for px in row for v in px) for row in img)
+    rows = [bytes(v for px in row for v in px) for row in img]
+    # Each row as it is (filter 0) or as its difference from the row above
+    # (filter 2, "up"), whichever compresses smaller: the large icons, rows
+    # much like their neighbours, take half as much as "up".
+    plain = b''.join(b'\0' + row for row in rows)
+    up = b''.join(b'\2' + bytes((a - b) & 255 for a, b in zip(row, above))
+                  for row, above in zip(rows, [bytes(len(rows[0]))] + rows[:-1]))
+    data = min((zlib.compress(raw, 9) for raw in (plain, up)), key=len)
 
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
 
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, kind, 0, 0, 0))
-            + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+            + chunk(b'IDAT', data) + chunk(b'IEND', b''))
 
 
 def enlarged_sheet(frames, scale=8, gap=2):
