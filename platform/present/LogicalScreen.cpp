@@ -45,4 +45,47 @@ void SwapRedAndBlue(std::uint32_t* first, int pitch, const PixelRect& r)
     }
 }
 
+void LogicalScreen::Make(int width, int height)
+{
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<std::size_t>(width) * height, 0);
+    current_ = true;
+}
+
+void LogicalScreen::Drop()
+{
+    pixels_.clear();
+    width_ = height_ = 0;
+}
+
+void LogicalScreen::Clear()
+{
+    std::fill(pixels_.begin(), pixels_.end(), std::uint16_t{0});
+    current_ = true;
+}
+
+std::string LogicalScreen::Refusal(bool screenMade, const std::uint16_t* pixels, int width, int height) const
+{
+    if (!screenMade || pixels_.empty())
+        return "there is no screen";
+    if (!pixels || width <= 0 || height <= 0)
+        return "there is no picture";
+    return {};
+}
+
+LogicalScreen::Shown LogicalScreen::Over(const std::uint16_t* pixels, int pitch, int width, int height, int x,
+                                         int y)
+{
+    if (x == 0 && y == 0 && width == width_ && height == height_) {
+        current_ = false;
+        return {pixels, pitch};
+    }
+    if (!current_)
+        std::fill(pixels_.begin(), pixels_.end(), std::uint16_t{0});
+    current_ = true;
+    LayOver(pixels_, width_, height_, pixels, pitch, width, height, x, y);
+    return {pixels_.data(), width_};
+}
+
 } // namespace platform::present

@@ -6,6 +6,7 @@
 // presenter, and the page's display, call it at every show.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/present/PixelRect.h"
@@ -26,5 +27,44 @@ void LayOver(std::vector<std::uint16_t>& screen, int screenWidth, int screenHeig
 // left pixel of the area r is in, pitch in pixels): XRGB8888 as the scaler
 // writes it becomes XBGR8888, a canvas's RGBA bytes in memory.
 void SwapRedAndBlue(std::uint32_t* first, int pitch, const PixelRect& r);
+
+// The logical screen a display keeps for pictures that cover only part of
+// it. The SDL display and the page's display make it with each screen, drop
+// it with the screen, clear it on ClearScreen and ask it at each ShowPicture
+// what to present.
+class LogicalScreen {
+public:
+    // What to present: pixels at pitch (in pixels), the whole screen.
+    struct Shown {
+        const std::uint16_t* Pixels;
+        int Pitch;
+    };
+
+    // A black screen of width x height.
+    void Make(int width, int height);
+    // No screen: Refusal says so until the next Make.
+    void Drop();
+    // Every pixel black, as the next part laid over it finds it.
+    void Clear();
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Why a width x height picture cannot be shown, or empty when it can;
+    // screenMade is whether the display has the rest of its screen.
+    std::string Refusal(bool screenMade, const std::uint16_t* pixels, int width, int height) const;
+    // What to present for a picture (Refusal empty) at (x, y): the picture
+    // itself when it is the whole screen, as every frame is, with no copy of
+    // it kept; else the kept screen with the part of the picture on it laid
+    // over it. What was shown whole is not kept, so a part laid over after
+    // it finds black around it.
+    Shown Over(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y);
+
+private:
+    std::vector<std::uint16_t> pixels_;
+    int width_ = 0;
+    int height_ = 0;
+    // Whether pixels_ holds what the screen shows (not after a whole picture).
+    bool current_ = true;
+};
 
 } // namespace platform::present

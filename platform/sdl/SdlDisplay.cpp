@@ -132,10 +132,7 @@ bool SdlDisplay::MakeScreen()
     }
     if (width <= 0 || height <= 0)
         return Fail("the window has no size");
-    screenWidth_ = width;
-    screenHeight_ = height;
-    logical_.assign(static_cast<std::size_t>(width) * height, 0);
-    logicalCurrent_ = true;
+    logical_.Make(width, height);
     finder_.emplace(width, height);
     repaint_ = present::Repaint();
     // Whatever fails on the GPU path, the CPU presenter shows the same picture.
@@ -169,7 +166,7 @@ bool SdlDisplay::MakePresenter(PresenterClass kind)
     };
     SDL_ClearError();
     const std::uintptr_t native = target::NativeWindow(window);
-    if (!made->Make(window, screenWidth_, screenHeight_)) {
+    if (!made->Make(window, logical_.Width(), logical_.Height())) {
         // Make has released what it made.
         return Fail(SdlFailure(kind == PresenterClass::Gpu ? "the GPU presenter cannot be made"
                                                            : "the CPU presenter cannot be made"));
@@ -201,9 +198,8 @@ void SdlDisplay::DestroyScreen()
         presenter_->Release(Window());
         presenter_.reset();
     }
-    logical_.clear();
+    logical_.Drop();
     finder_.reset();
-    screenWidth_ = screenHeight_ = 0;
 }
 
 bool SdlDisplay::RestoreScreen()
@@ -217,8 +213,7 @@ bool SdlDisplay::RestoreScreen()
 
 void SdlDisplay::ClearScreen()
 {
-    std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
-    logicalCurrent_ = true;
+    logical_.Clear();
     ScreenStale(Stale::Cleared);
 }
 
@@ -275,23 +270,10 @@ bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
 {
     if (lost_)
         return Fail("the screen is lost");
-    if (!presenter_ || !finder_ || logical_.empty())
-        return Fail("there is no screen");
-    if (!pixels || width <= 0 || height <= 0)
-        return Fail("there is no picture");
-    if (x == 0 && y == 0 && width == screenWidth_ && height == screenHeight_) {
-        // The whole screen at once, as every frame is: straight from the
-        // picture, with no copy of it kept.
-        logicalCurrent_ = false;
-        return Present(pixels, pitch);
-    }
-    // The part of the picture that lies on the logical screen, over what
-    // the screen holds; what was shown whole is not kept, so that is black.
-    if (!logicalCurrent_)
-        std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
-    logicalCurrent_ = true;
-    present::LayOver(logical_, screenWidth_, screenHeight_, pixels, pitch, width, height, x, y);
-    return Present(logical_.data(), screenWidth_);
+    if (std::string why = logical_.Refusal(presenter_ && finder_, pixels, width, height); !why.empty())
+        return Fail(std::move(why));
+    const present::LogicalScreen::Shown shown = logical_.Over(pixels, pitch, width, height, x, y);
+    return Present(shown.Pixels, shown.Pitch);
 }
 
 void SdlDisplay::PollRefresh()

@@ -31,6 +31,7 @@
 
 #include "platform/Platform.h"
 #include "platform/present/ChangeFinder.h"
+#include "platform/present/LogicalScreen.h"
 #include "platform/present/PresenterChoice.h"
 #include "platform/present/Repaint.h"
 #include "platform/sdl/GpuPresenter.h"
@@ -127,11 +128,7 @@ private:
     present::Repaint repaint_;
     // The logical screen, kept here: a picture smaller than the screen leaves
     // the rest as it was.
-    std::vector<std::uint16_t> logical_;
-    // Whether logical_ holds what the screen shows (not after a whole picture).
-    bool logicalCurrent_ = true;
-    int screenWidth_ = 0;
-    int screenHeight_ = 0;
+    present::LogicalScreen logical_;
     bool lost_ = false;
     std::string lastFailure_;
     std::string connectionFailure_;

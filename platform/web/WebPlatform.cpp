@@ -142,10 +142,7 @@ bool WebDisplay::MakeScreen()
     int canvasWidth = 0, canvasHeight = 0;
     if (!project1_canvas_pixels(&canvasWidth, &canvasHeight))
         return Fail("the page has no canvas to draw on");
-    screenWidth_ = width;
-    screenHeight_ = height;
-    logical_.assign(static_cast<std::size_t>(width) * height, 0);
-    logicalCurrent_ = false;
+    logical_.Make(width, height);
     finder_ = std::make_unique<present::ChangeFinder>(width, height);
     // Placed now, not at the first show: a new place is a new way to the
     // screen, and the pacer would hold the tick after it back a frame.
@@ -174,15 +171,13 @@ bool WebDisplay::RestoreScreen()
 
 void WebDisplay::ClearScreen()
 {
-    std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
-    logicalCurrent_ = true;
+    logical_.Clear();
     RepaintWhole();
 }
 
 void WebDisplay::RepaintWhole()
 {
-    if (finder_)
-        finder_->Forget();
+    // The next show writes the whole canvas, whatever the finder found.
     whole_ = true;
 }
 
@@ -193,8 +188,9 @@ void WebDisplay::Place(int canvasWidth, int canvasHeight)
     canvasWidth_ = canvasWidth;
     canvasHeight_ = canvasHeight;
     canvas_.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0);
-    dest_ = present::FitCentred(screenWidth_, screenHeight_, canvasWidth, canvasHeight);
-    scaler_ = std::make_unique<present::SharpScaler>(screenWidth_, screenHeight_, dest_.Width, dest_.Height);
+    dest_ = present::FitCentred(logical_.Width(), logical_.Height(), canvasWidth, canvasHeight);
+    scaler_ = std::make_unique<present::SharpScaler>(logical_.Width(), logical_.Height(), dest_.Width,
+                                                     dest_.Height);
     RepaintWhole();
 }
 
@@ -245,21 +241,10 @@ bool WebDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, 
 {
     if (lost_)
         return Fail("the screen is lost");
-    if (!made_ || !finder_ || logical_.empty())
-        return Fail("there is no screen");
-    if (!pixels || width <= 0 || height <= 0)
-        return Fail("there is no picture");
-    if (x == 0 && y == 0 && width == screenWidth_ && height == screenHeight_) {
-        logicalCurrent_ = false;
-        return Present(pixels, pitch);
-    }
-    // The part of the picture that lies on the logical screen, over what
-    // the screen holds; what was shown whole is not kept, so that is black.
-    if (!logicalCurrent_)
-        std::fill(logical_.begin(), logical_.end(), std::uint16_t{0});
-    logicalCurrent_ = true;
-    present::LayOver(logical_, screenWidth_, screenHeight_, pixels, pitch, width, height, x, y);
-    return Present(logical_.data(), screenWidth_);
+    if (std::string why = logical_.Refusal(made_ && finder_, pixels, width, height); !why.empty())
+        return Fail(std::move(why));
+    const present::LogicalScreen::Shown shown = logical_.Over(pixels, pitch, width, height, x, y);
+    return Present(shown.Pixels, shown.Pitch);
 }
 
 void WebDisplay::PollRefresh()
@@ -275,12 +260,11 @@ void WebDisplay::PollRefresh()
 void WebDisplay::Close()
 {
     made_ = false;
-    logical_.clear();
+    logical_.Drop();
     finder_.reset();
     scaler_.reset();
     canvas_.clear();
     canvasWidth_ = canvasHeight_ = 0;
-    screenWidth_ = screenHeight_ = 0;
 }
 
 // ---- keyboard ----------------------------------------------------------------

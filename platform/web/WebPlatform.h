@@ -19,6 +19,7 @@
 
 #include "platform/Platform.h"
 #include "platform/present/ChangeFinder.h"
+#include "platform/present/LogicalScreen.h"
 #include "platform/present/SharpScaler.h"
 
 namespace platform::web {
@@ -104,11 +105,9 @@ private:
 
     WebWindow& window_;
     std::optional<DisplayMode> mode_;
-    int screenWidth_ = 0, screenHeight_ = 0;
     bool made_ = false;
     bool lost_ = false;
-    std::vector<std::uint16_t> logical_;
-    bool logicalCurrent_ = false;
+    present::LogicalScreen logical_;
     std::unique_ptr<present::ChangeFinder> finder_;
     std::unique_ptr<present::SharpScaler> scaler_;
     // The canvas's own pixels, RGBA, and where the picture lies on them.

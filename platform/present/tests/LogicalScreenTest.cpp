@@ -13,6 +13,7 @@ namespace {
 
 using platform::present::FitCentred;
 using platform::present::LayOver;
+using platform::present::LogicalScreen;
 using platform::present::PixelRect;
 using platform::present::SwapRedAndBlue;
 
@@ -60,3 +61,80 @@ TEST(LogicalScreen, RedAndBlueSwapInTheRectangleAlone)
 }
 
 } // namespace
+
+TEST(LogicalScreen, ShowsAWholePictureAsItIsAndAPartOverTheKeptScreen)
+{
+    // A 2x2 screen; each step shows a picture and what is presented must be
+    // the picture itself (whole) or the kept screen with the part over it.
+    const std::uint16_t whole[] = {1, 2, 3, 4};
+    const std::uint16_t dot[] = {7};
+    const std::uint16_t wide[] = {5, 6, 0, 0}; // 2x1 at pitch 4
+    enum class Step { Whole, Dot, Wide, Clear };
+    struct Case {
+        Step Do;
+        bool Direct; // the picture itself, not the kept screen
+        std::vector<std::uint16_t> Expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {Step::Dot, false, {0, 0, 0, 7}},   // a new screen is black
+        {Step::Wide, false, {5, 6, 0, 7}},  // parts add up
+        {Step::Whole, true, {1, 2, 3, 4}},  // the whole picture, straight
+        {Step::Dot, false, {0, 0, 0, 7}},   // what was whole is not kept
+        {Step::Clear, false, {0, 0, 0, 0}}, // cleared: black again
+        {Step::Wide, false, {5, 6, 0, 0}},
+    };
+    // clang-format on
+    LogicalScreen screen;
+    screen.Make(2, 2);
+    int step = 0;
+    for (const Case& c : cases) {
+        LogicalScreen::Shown shown{};
+        const std::uint16_t* picture = nullptr;
+        switch (c.Do) {
+        case Step::Whole: shown = screen.Over(picture = whole, 2, 2, 2, 0, 0); break;
+        case Step::Dot: shown = screen.Over(picture = dot, 1, 1, 1, 1, 1); break;
+        case Step::Wide: shown = screen.Over(picture = wide, 4, 2, 1, 0, 0); break;
+        case Step::Clear:
+            screen.Clear();
+            shown = screen.Over(picture = dot, 1, 1, 1, 5, 5); // off the screen
+            break;
+        }
+        EXPECT_EQ(shown.Pixels == picture, c.Direct) << "step " << step;
+        std::vector<std::uint16_t> presented;
+        for (int y = 0; y < 2; ++y)
+            presented.insert(presented.end(), shown.Pixels + y * shown.Pitch,
+                             shown.Pixels + y * shown.Pitch + 2);
+        EXPECT_EQ(presented, c.Expected) << "step " << step;
+        ++step;
+    }
+}
+
+TEST(LogicalScreen, RefusesAPictureWithoutAScreenOrWithoutPixels)
+{
+    const std::uint16_t pixel[] = {1};
+    struct Case {
+        bool Made, ScreenMade;
+        const std::uint16_t* Pixels;
+        int Width, Height;
+        const char* Expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {true, true, pixel, 1, 1, ""},
+        {false, true, pixel, 1, 1, "there is no screen"},
+        {true, false, pixel, 1, 1, "there is no screen"},
+        {true, true, nullptr, 1, 1, "there is no picture"},
+        {true, true, pixel, 0, 1, "there is no picture"},
+        {true, true, pixel, 1, -1, "there is no picture"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        LogicalScreen screen;
+        screen.Make(2, 2);
+        if (!c.Made)
+            screen.Drop();
+        EXPECT_EQ(screen.Refusal(c.ScreenMade, c.Pixels, c.Width, c.Height), c.Expected)
+            << c.Made << c.ScreenMade << " " << c.Width << "x" << c.Height;
+    }
+}
