@@ -4,7 +4,8 @@
 // FONT (the cut font compiled into the program), as the text service on
 // SDL2_ttf does (platform/sdl/SdlText: the font opened from memory at the em
 // height as its point size, normal style and hinting, kerning on, crisp
-// rendering), and writes the atlas platform/atlas/GlyphAtlas.h describes.
+// rendering through the same platform/sdl/CrispText), and writes the atlas platform/atlas/GlyphAtlas.h
+// describes.
 //
 // SDL2_ttf keeps the pen's moves to itself: they are HarfBuzz's, on a
 // FreeType face of the same size with the same load flags, so the tool asks
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "platform/atlas/GlyphAtlas.h"
+#include "platform/sdl/CrispText.h"
 
 namespace {
 
@@ -88,24 +90,12 @@ public:
     // SdlText's mask of the text; false where SDL2_ttf renders nothing.
     bool Render(const std::string& text, TextMask& mask) const
     {
-        SDL_Surface* surface = TTF_RenderUTF8_Solid(font_, text.c_str(), SDL_Color{255, 255, 255, 255});
-        if (!surface)
-            return false;
-        if (surface->format->BytesPerPixel != 1 || SDL_LockSurface(surface) != 0) {
-            SDL_FreeSurface(surface);
-            throw Failure("SDL2_ttf's crisp surface is not one byte a pixel");
+        switch (platform::sdl::RenderCrisp(font_, text, mask)) {
+        case platform::sdl::Crisp::Rendered: return true;
+        case platform::sdl::Crisp::NotRendered: return false;
+        case platform::sdl::Crisp::Unreadable: break;
         }
-        mask.Width = surface->w;
-        mask.Height = surface->h;
-        mask.Coverage.assign(static_cast<std::size_t>(surface->w) * surface->h, 0);
-        const auto* pixels = static_cast<const Uint8*>(surface->pixels);
-        for (int y = 0; y < surface->h; ++y)
-            for (int x = 0; x < surface->w; ++x)
-                if (pixels[static_cast<std::size_t>(y) * surface->pitch + x] != 0)
-                    mask.Coverage[static_cast<std::size_t>(y) * surface->w + x] = 255;
-        SDL_UnlockSurface(surface);
-        SDL_FreeSurface(surface);
-        return true;
+        throw Failure("SDL2_ttf's crisp surface is not one byte a pixel");
     }
 
 private:
