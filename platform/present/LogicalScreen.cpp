@@ -65,9 +65,12 @@ void LogicalScreen::Clear()
     current_ = true;
 }
 
-std::string LogicalScreen::Refusal(bool screenMade, const std::uint16_t* pixels, int width, int height) const
+std::string LogicalScreen::Refusal(ScreenState state, const std::uint16_t* pixels, int width,
+                                   int height) const
 {
-    if (!screenMade || pixels_.empty())
+    if (state == ScreenState::Lost)
+        return "the screen is lost";
+    if (state == ScreenState::Missing || pixels_.empty())
         return "there is no screen";
     if (!pixels || width <= 0 || height <= 0)
         return "there is no picture";

@@ -28,6 +28,9 @@ void LayOver(std::vector<std::uint16_t>& screen, int screenWidth, int screenHeig
 // writes it becomes XBGR8888, a canvas's RGBA bytes in memory.
 void SwapRedAndBlue(std::uint32_t* first, int pitch, const PixelRect& r);
 
+// What a display has of its screen, besides the logical screen.
+enum class ScreenState { Made, Missing, Lost };
+
 // The logical screen a display keeps for pictures that cover only part of
 // it. The SDL display and the page's display make it with each screen, drop
 // it with the screen, clear it on ClearScreen and ask it at each ShowPicture
@@ -50,8 +53,8 @@ public:
     int Height() const { return height_; }
 
     // Why a width x height picture cannot be shown, or empty when it can;
-    // screenMade is whether the display has the rest of its screen.
-    std::string Refusal(bool screenMade, const std::uint16_t* pixels, int width, int height) const;
+    // state is what the display has of the rest of its screen.
+    std::string Refusal(ScreenState state, const std::uint16_t* pixels, int width, int height) const;
     // What to present for a picture (Refusal empty) at (x, y): the picture
     // itself when it is the whole screen, as every frame is, with no copy of
     // it kept; else the kept screen with the part of the picture on it laid

@@ -268,9 +268,10 @@ bool SdlDisplay::ConnectionLost(const std::string& cause)
 
 bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)
 {
-    if (lost_)
-        return Fail("the screen is lost");
-    if (std::string why = logical_.Refusal(presenter_ && finder_, pixels, width, height); !why.empty())
+    const present::ScreenState state = lost_                   ? present::ScreenState::Lost
+                                       : presenter_ && finder_ ? present::ScreenState::Made
+                                                               : present::ScreenState::Missing;
+    if (std::string why = logical_.Refusal(state, pixels, width, height); !why.empty())
         return Fail(std::move(why));
     const present::LogicalScreen::Shown shown = logical_.Over(pixels, pitch, width, height, x, y);
     return Present(shown.Pixels, shown.Pitch);

@@ -239,9 +239,10 @@ bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
 
 bool WebDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)
 {
-    if (lost_)
-        return Fail("the screen is lost");
-    if (std::string why = logical_.Refusal(made_ && finder_, pixels, width, height); !why.empty())
+    const present::ScreenState state = lost_              ? present::ScreenState::Lost
+                                       : made_ && finder_ ? present::ScreenState::Made
+                                                          : present::ScreenState::Missing;
+    if (std::string why = logical_.Refusal(state, pixels, width, height); !why.empty())
         return Fail(std::move(why));
     const present::LogicalScreen::Shown shown = logical_.Over(pixels, pitch, width, height, x, y);
     return Present(shown.Pixels, shown.Pitch);

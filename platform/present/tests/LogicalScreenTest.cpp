@@ -15,6 +15,7 @@ using platform::present::FitCentred;
 using platform::present::LayOver;
 using platform::present::LogicalScreen;
 using platform::present::PixelRect;
+using platform::present::ScreenState;
 using platform::present::SwapRedAndBlue;
 
 TEST(LogicalScreen, ThePictureTakesTheLargestCentredRectangleOfItsAspect)
@@ -110,23 +111,26 @@ TEST(LogicalScreen, ShowsAWholePictureAsItIsAndAPartOverTheKeptScreen)
     }
 }
 
-TEST(LogicalScreen, RefusesAPictureWithoutAScreenOrWithoutPixels)
+TEST(LogicalScreen, RefusesAPictureOnALostOrMissingScreenOrWithoutPixels)
 {
     const std::uint16_t pixel[] = {1};
     struct Case {
-        bool Made, ScreenMade;
+        bool Made;
+        ScreenState State;
         const std::uint16_t* Pixels;
         int Width, Height;
         const char* Expected;
     };
     // clang-format off
     const Case cases[] = {
-        {true, true, pixel, 1, 1, ""},
-        {false, true, pixel, 1, 1, "there is no screen"},
-        {true, false, pixel, 1, 1, "there is no screen"},
-        {true, true, nullptr, 1, 1, "there is no picture"},
-        {true, true, pixel, 0, 1, "there is no picture"},
-        {true, true, pixel, 1, -1, "there is no picture"},
+        {true, ScreenState::Made, pixel, 1, 1, ""},
+        {false, ScreenState::Made, pixel, 1, 1, "there is no screen"},
+        {true, ScreenState::Missing, pixel, 1, 1, "there is no screen"},
+        {true, ScreenState::Lost, pixel, 1, 1, "the screen is lost"},
+        {false, ScreenState::Lost, nullptr, 0, 0, "the screen is lost"}, // lost comes first
+        {true, ScreenState::Made, nullptr, 1, 1, "there is no picture"},
+        {true, ScreenState::Made, pixel, 0, 1, "there is no picture"},
+        {true, ScreenState::Made, pixel, 1, -1, "there is no picture"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -134,7 +138,7 @@ TEST(LogicalScreen, RefusesAPictureWithoutAScreenOrWithoutPixels)
         screen.Make(2, 2);
         if (!c.Made)
             screen.Drop();
-        EXPECT_EQ(screen.Refusal(c.ScreenMade, c.Pixels, c.Width, c.Height), c.Expected)
-            << c.Made << c.ScreenMade << " " << c.Width << "x" << c.Height;
+        EXPECT_EQ(screen.Refusal(c.State, c.Pixels, c.Width, c.Height), c.Expected)
+            << c.Made << static_cast<int>(c.State) << " " << c.Width << "x" << c.Height;
     }
 }
