@@ -31,6 +31,13 @@ void SwapRedAndBlue(std::uint32_t* first, int pitch, const PixelRect& r);
 // What a display has of its screen, besides the logical screen.
 enum class ScreenState { Made, Missing, Lost };
 
+// A lost screen before a missing one: a display that lost its screen says so
+// whether or not it still holds its parts.
+inline ScreenState StateOf(bool lost, bool made)
+{
+    return lost ? ScreenState::Lost : made ? ScreenState::Made : ScreenState::Missing;
+}
+
 // The logical screen a display keeps for pictures that cover only part of
 // it. The SDL display and the page's display make it with each screen, drop
 // it with the screen, clear it on ClearScreen and ask it at each ShowPicture

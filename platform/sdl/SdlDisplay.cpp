@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlDisplay.h"
 
+#include "platform/ModeRules.h"
 #include "platform/present/LogicalScreen.h"
 
 #include "platform/sdl/CpuPresenter.h"
@@ -20,18 +21,6 @@ using present::PresenterChoice;
 using present::PresenterClass;
 using present::PresenterKind;
 using present::Stale;
-
-namespace {
-
-// Sizes offered beside the desktop's and the display's own.
-constexpr DisplayMode UsualModes[] = {
-    {320, 240, 16},  {640, 400, 16},   {640, 480, 16},   {800, 600, 16},   {1024, 768, 16},  {1152, 864, 16},
-    {1280, 720, 16}, {1280, 800, 16},  {1280, 960, 16},  {1280, 1024, 16}, {1366, 768, 16},  {1400, 1050, 16},
-    {1600, 900, 16}, {1600, 1200, 16}, {1680, 1050, 16}, {1920, 1080, 16}, {1920, 1200, 16},
-};
-constexpr int MaxSide = 16384;
-
-} // namespace
 
 SdlDisplay::SdlDisplay(std::function<SDL_Window*()> window, PresenterChoice choice)
     : window_(std::move(window)), choice_(std::move(choice))
@@ -89,14 +78,10 @@ bool SdlDisplay::SetMode(const DisplayMode& mode)
     SDL_Window* window = Window();
     if (!window)
         return Fail("there is no window");
-    const std::string name = std::to_string(mode.Width) + "x" + std::to_string(mode.Height) + " " +
-                             std::to_string(mode.BitCount) + "bit";
-    if (mode.BitCount != 16)
-        return Fail(name + ": only 16-bit modes are offered");
-    if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
-        return Fail(name + ": no such size");
+    if (std::string why = ModeRefusal(mode); !why.empty())
+        return Fail(std::move(why));
     if (!CoverScreen(window, Ask::First))
-        return Fail(SdlFailure(name + ": the window cannot cover the screen"));
+        return Fail(SdlFailure(ModeName(mode) + ": the window cannot cover the screen"));
     mode_ = mode;
     return true;
 }
@@ -187,9 +172,9 @@ bool SdlDisplay::MakePresenter(PresenterClass kind)
 
 bool SdlDisplay::MakeSurface(int width, int height)
 {
-    if (width > 0 && height > 0 && width <= MaxSide && height <= MaxSide)
-        return true;
-    return Fail(std::to_string(width) + "x" + std::to_string(height) + ": no surface of that size");
+    if (std::string why = SurfaceRefusal(width, height); !why.empty())
+        return Fail(std::move(why));
+    return true;
 }
 
 void SdlDisplay::DestroyScreen()
@@ -268,9 +253,7 @@ bool SdlDisplay::ConnectionLost(const std::string& cause)
 
 bool SdlDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)
 {
-    const present::ScreenState state = lost_                   ? present::ScreenState::Lost
-                                       : presenter_ && finder_ ? present::ScreenState::Made
-                                                               : present::ScreenState::Missing;
+    const present::ScreenState state = present::StateOf(lost_, presenter_ && finder_);
     if (std::string why = logical_.Refusal(state, pixels, width, height); !why.empty())
         return Fail(std::move(why));
     const present::LogicalScreen::Shown shown = logical_.Over(pixels, pitch, width, height, x, y);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/ModeRules.h"
 #include "platform/VirtualKeys.h"
 #include "platform/present/LogicalScreen.h"
 #include "platform/web/Page.h"
@@ -26,14 +27,6 @@ void WaitInPage(WaitFor what, int ms)
     if (project1_wait(static_cast<int>(what), ms))
         Yield();
 }
-
-// The modes offered: the usual sizes; a canvas takes any.
-constexpr DisplayMode UsualModes[] = {
-    {320, 240, 16},  {640, 400, 16},   {640, 480, 16},   {800, 600, 16},   {1024, 768, 16},  {1152, 864, 16},
-    {1280, 720, 16}, {1280, 800, 16},  {1280, 960, 16},  {1280, 1024, 16}, {1366, 768, 16},  {1400, 1050, 16},
-    {1600, 900, 16}, {1600, 1200, 16}, {1680, 1050, 16}, {1920, 1080, 16}, {1920, 1200, 16},
-};
-constexpr int MaxSide = 16384;
 
 } // namespace
 
@@ -116,16 +109,13 @@ OpenResult WebDisplay::Open()
     return OpenResult::Ok;
 }
 
+// The usual sizes: a canvas takes any.
 std::vector<DisplayMode> WebDisplay::Modes() { return {std::begin(UsualModes), std::end(UsualModes)}; }
 
 bool WebDisplay::SetMode(const DisplayMode& mode)
 {
-    const std::string name = std::to_string(mode.Width) + "x" + std::to_string(mode.Height) + " " +
-                             std::to_string(mode.BitCount) + "bit";
-    if (mode.BitCount != 16)
-        return Fail(name + ": only 16-bit modes are offered");
-    if (mode.Width <= 0 || mode.Height <= 0 || mode.Width > MaxSide || mode.Height > MaxSide)
-        return Fail(name + ": no such size");
+    if (std::string why = ModeRefusal(mode); !why.empty())
+        return Fail(std::move(why));
     // The canvas covers the page already; full screen is the person's to ask
     // for (a click, a key, a touch), so nothing changes here.
     mode_ = mode;
@@ -155,9 +145,9 @@ bool WebDisplay::MakeScreen()
 
 bool WebDisplay::MakeSurface(int width, int height)
 {
-    if (width > 0 && height > 0 && width <= MaxSide && height <= MaxSide)
-        return true;
-    return Fail(std::to_string(width) + "x" + std::to_string(height) + ": no surface of that size");
+    if (std::string why = SurfaceRefusal(width, height); !why.empty())
+        return Fail(std::move(why));
+    return true;
 }
 
 bool WebDisplay::RestoreScreen()
@@ -239,9 +229,7 @@ bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
 
 bool WebDisplay::ShowPicture(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)
 {
-    const present::ScreenState state = lost_              ? present::ScreenState::Lost
-                                       : made_ && finder_ ? present::ScreenState::Made
-                                                          : present::ScreenState::Missing;
+    const present::ScreenState state = present::StateOf(lost_, made_ && finder_);
     if (std::string why = logical_.Refusal(state, pixels, width, height); !why.empty())
         return Fail(std::move(why));
     const present::LogicalScreen::Shown shown = logical_.Over(pixels, pitch, width, height, x, y);
