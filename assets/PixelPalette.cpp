@@ -82,35 +82,39 @@ constexpr std::uint32_t CountLimit = 1023;
 class Odds {
 public:
     explicit Odds(std::size_t rowUnits)
-        : row_(rowUnits), counts_(MaxColours * MaxColours * MaxColours * MaxColours * MaxColours)
+        : row_(rowUnits), counts_(2 * MaxColours * MaxColours * MaxColours * MaxColours * MaxColours)
     {
     }
 
     // Takes the neighbours of unit n from the indices of the units before
-    // it; called for n = 0, 1, 2, ... in turn.
-    void Place(const std::vector<std::uint8_t>& indices, std::size_t n)
+    // it; called for n = 0, 1, 2, ... in turn. (Raw pointers and forced
+    // inlining here and in the decoder: the page's build, made for size,
+    // calls rather than inlines even a vector's operator[], and the field's
+    // unpacking took four times as long so, 40 ms against 9 in Node.)
+    [[gnu::always_inline]] void Place(const std::uint8_t* indices, std::size_t n)
     {
         const bool above = n >= row_;
         const std::size_t left = column_ > 0 ? indices[n - 1] : 0;
         const std::size_t up = above ? indices[n - row_] : 0;
         const std::size_t upLeft = above && column_ > 0 ? indices[n - row_ - 1] : 0;
         const std::size_t upRight = above && column_ + 1 < row_ ? indices[n - row_ + 1] : 0;
-        here_ = (((left * MaxColours + up) * MaxColours + upLeft) * MaxColours + upRight) * MaxColours;
+        here_ = counts_.data() +
+                2 * ((((left * MaxColours + up) * MaxColours + upLeft) * MaxColours + upRight) * MaxColours);
         if (++column_ == row_)
             column_ = 0;
     }
 
     // The odds of yes (0) to question k.
-    std::uint32_t Zero(std::size_t k) const
+    [[gnu::always_inline]] std::uint32_t Zero(std::size_t k) const
     {
-        const auto& [zeros, ones] = counts_[here_ + k];
-        const std::uint32_t odds = ((2u * zeros + 1) << OddsBits) / (2u * (zeros + ones) + 2);
-        return std::clamp<std::uint32_t>(odds, 1, (1u << OddsBits) - 1);
+        const std::uint32_t zeros = here_[2 * k], ones = here_[2 * k + 1];
+        // Within 2 ... 4094, as no two counts add up to more than CountLimit.
+        return ((2 * zeros + 1) << OddsBits) / (2 * (zeros + ones) + 2);
     }
 
-    void Saw(std::size_t k, unsigned answer)
+    [[gnu::always_inline]] void Saw(std::size_t k, unsigned answer)
     {
-        auto& count = counts_[here_ + k];
+        std::uint16_t* count = here_ + 2 * k;
         ++count[answer];
         if (count[0] + count[1] > CountLimit) {
             count[0] = static_cast<std::uint16_t>((count[0] + 1) / 2);
@@ -121,8 +125,9 @@ public:
 private:
     std::size_t row_;
     std::size_t column_ = 0;
-    std::size_t here_ = 0;
-    std::vector<std::array<std::uint16_t, 2>> counts_;
+    // How often each answer came, for every neighbourhood and question.
+    std::vector<std::uint16_t> counts_;
+    std::uint16_t* here_ = nullptr;
 };
 
 // A range coder of 32 bits: each decision narrows the range by its odds,
@@ -189,7 +194,7 @@ public:
             code_ = (code_ << 8) | Next();
     }
 
-    unsigned Code(std::uint32_t zero)
+    [[gnu::always_inline]] unsigned Code(std::uint32_t zero)
     {
         const std::uint32_t bound = (range_ >> OddsBits) * zero;
         unsigned bit = 0;
@@ -211,7 +216,7 @@ public:
     bool Whole() const { return !bad_ && at_ == in_.size(); }
 
 private:
-    std::uint32_t Next()
+    [[gnu::always_inline]] std::uint32_t Next()
     {
         if (at_ == in_.size()) {
             bad_ = true;
@@ -243,14 +248,14 @@ std::vector<std::uint8_t> PackWith(std::span<const std::uint8_t> bytes, std::siz
         out.insert(out.end(), unit.begin(), unit.end());
     PutSize(out, rowUnits);
     const auto rest = bytes.subspan(head);
-    std::vector<std::uint8_t> indices;
+    std::vector<std::uint8_t> indices((rest.size() + Unit - 1) / Unit);
     Odds odds(rowUnits);
     Encoder coder(out);
     for (std::size_t at = 0, n = 0; at < rest.size(); at += Unit, ++n) {
         const UnitBytes unit = UnitAt(rest, at);
         const auto index =
             static_cast<unsigned>(std::find(palette.begin(), palette.end(), unit) - palette.begin());
-        odds.Place(indices, n);
+        odds.Place(indices.data(), n);
         for (std::size_t k = 0; k + 1 < palette.size(); ++k) {
             const unsigned no = index == k ? 0 : 1;
             coder.Code(odds.Zero(k), no);
@@ -258,7 +263,7 @@ std::vector<std::uint8_t> PackWith(std::span<const std::uint8_t> bytes, std::siz
             if (no == 0)
                 break;
         }
-        indices.push_back(static_cast<std::uint8_t>(index));
+        indices[n] = static_cast<std::uint8_t>(index);
     }
     coder.Finish();
     return out;
@@ -315,14 +320,11 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     std::vector<std::uint8_t> out(size);
     std::copy_n(packed.begin() + 8, head, out.begin());
     const std::size_t units = (size - head + Unit - 1) / Unit;
-    std::vector<std::uint8_t> indices;
-    indices.reserve(units);
+    std::vector<std::uint8_t> indices(units);
     Odds odds(rowUnits);
     Decoder coder(packed, at);
-    std::uint8_t* to = out.data() + head;
-    std::size_t left = size - head;
     for (std::size_t n = 0; n < units; ++n) {
-        odds.Place(indices, n);
+        odds.Place(indices.data(), n);
         std::size_t index = 0;
         while (index + 1 < colours) {
             const unsigned no = coder.Code(odds.Zero(index));
@@ -331,14 +333,19 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
                 break;
             ++index;
         }
-        indices.push_back(static_cast<std::uint8_t>(index));
-        const std::size_t take = std::min(Unit, left);
-        std::copy_n(palette + Unit * index, take, to);
-        to += take;
-        left -= take;
+        indices[n] = static_cast<std::uint8_t>(index);
     }
     if (!coder.Whole())
         return std::nullopt;
+    // The units from their indices, a cut last one as far as it goes.
+    std::uint8_t* to = out.data() + head;
+    for (std::size_t n = 0; n + 1 < units; ++n, to += Unit) {
+        const std::uint8_t* unit = palette + Unit * indices[n];
+        to[0] = unit[0];
+        to[1] = unit[1];
+        to[2] = unit[2];
+    }
+    std::copy_n(palette + Unit * indices[units - 1], out.data() + size - to, to);
     return out;
 }
 
