@@ -2,13 +2,14 @@
 // The sine and cosine of an angle in radians, for the tank's step
 // (sim::StepFor, every step) and the rotated draw's turn (render's
 // DrawImageRotated, every rotated picture): an argument of moderate size
-// (|x| below 10^5, far beyond what either gives) brought to within pi/4 of
-// 0 by a two-part pi/2, then the usual polynomials of sine and cosine there,
-// to within an ulp or so, in plain double arithmetic. Truncated as those
-// callers truncate them, its results are the C library's for every angle
+// (tested to |x| of 104, far beyond what either gives) brought to within
+// pi/4 of 0 by a two-part pi/2, then the usual polynomials of sine and
+// cosine there, to within an ulp or so, in plain double arithmetic (the
+// builds target no processor with a fused multiply-add, so each gets the
+// same bits). Truncated as those callers truncate them, its results are the C library's for every angle
 // they can give (SinCosTest proves it, on every target), and the page links
-// no C library sine and cosine, whose reduction of any argument takes 4 KB
-// of its code under gzip.
+// no C library sine and cosine, which with their reduction of any argument
+// took 3.9 KB of the page under gzip.
 
 #include <cmath>
 

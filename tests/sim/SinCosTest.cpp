@@ -14,11 +14,12 @@ namespace {
 
 TEST(SinCos, WithinAnUlpOfTheLibrary)
 {
-    // Every 1/8192 radian over 16 turns either way, off the grid by a hair;
+    // Every 1/8192 radian out to 104 either way (the step's headings tested
+    // below reach 100.8), off the grid by a hair;
     // and the quarter turns themselves, where one of the two is near 0: there
     // it is within 10^-22 of the library's (its pi/2 has 86 bits).
     constexpr double ulpAtOne = 2.220446049250313e-16;
-    for (int i = -16 * 6 * 8192; i <= 16 * 6 * 8192; ++i) {
+    for (int i = -104 * 8192; i <= 104 * 8192; ++i) {
         const double x = i / 8192.0 * 1.0000001;
         const auto [sin, cos] = base::SinCosOf(x);
         ASSERT_LE(std::fabs(sin - std::sin(x)), ulpAtOne) << "x " << x;
