@@ -212,8 +212,11 @@ public:
         return bit;
     }
 
-    // Whether the bytes were exactly those of a coded form.
+    // Whether the bytes were exactly those of a coded form; and whether
+    // they already cannot be (one was read beyond the last, or the first
+    // was not 0).
     bool Whole() const { return !bad_ && at_ == in_.size(); }
+    bool Bad() const { return bad_; }
 
 private:
     [[gnu::always_inline]] std::uint32_t Next()
@@ -334,6 +337,8 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
             ++index;
         }
         indices[n] = static_cast<std::uint8_t>(index);
+        if (coder.Bad())
+            return std::nullopt;
     }
     if (!coder.Whole())
         return std::nullopt;
