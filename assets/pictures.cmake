@@ -1,6 +1,7 @@
 # The seven pictures: each committed BMP file becomes its stored form at build
 # time (tools/dibstore) and is compiled into project1_assets, packed
-# (assets/PixelPalette.h: the 1.4 MB field takes 0.24 MB, 36 KB under gzip),
+# (assets/PixelPalette.h: the 1.4 MB field takes 20 KB, which gzip leaves as
+# it is),
 # through the assembler, so the program reads no picture file and the field
 # costs no C++ compile.
 # tools/pictures/make_pictures.py draws the BMP files.

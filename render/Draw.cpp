@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "base/SinCos.h"
+
 namespace render {
 
 void DrawImage(TDirectDrawSurface& dest, const TDirectDrawSurface& src, int x, int y, Keying keying)
@@ -43,8 +45,8 @@ Turn TurnOf(int angle)
 {
     const int a = angle & 255;
     const double radians = 2.0 * std::numbers::pi * a / 256.0;
-    return {static_cast<std::int64_t>(65536.0 * std::cos(radians)),
-            static_cast<std::int64_t>(65536.0 * std::sin(radians))};
+    const auto [sin, cos] = base::SinCosOf(radians);
+    return {static_cast<std::int64_t>(65536.0 * cos), static_cast<std::int64_t>(65536.0 * sin)};
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "sim/TankMotion.h"
 
-#include <cmath>
+#include "base/SinCos.h"
 
 namespace sim {
 
@@ -12,7 +12,8 @@ Step StepFor(std::int32_t angle, std::int32_t speed)
     // (TankMotionTest checks both side by side), and no long double
     // arithmetic is linked where long double is emulated in software.
     const double r = (static_cast<double>(angle) * 1.41) / 57.32;
-    return {static_cast<std::int32_t>(std::sin(r) * speed), static_cast<std::int32_t>(std::cos(r) * speed)};
+    const auto [sin, cos] = base::SinCosOf(r);
+    return {static_cast<std::int32_t>(sin * speed), static_cast<std::int32_t>(cos * speed)};
 }
 
 void FirstRun(TankState& tank)

@@ -25,7 +25,7 @@ EVERYTHING = "*"
 # folder -> the folders its files may include (its own is always allowed).
 ALLOWED = {
     "base": [],
-    "sim": [],
+    "sim": ["base"],
     "assets": [],
     "platform": [],
     "platform/fake": ["platform", "platform/present"],

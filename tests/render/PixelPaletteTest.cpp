@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -33,19 +35,29 @@ Bytes Repeat(const Bytes& unit, std::size_t times)
 
 TEST(PixelPalette, EveryInputComesBackExactly)
 {
-    Bytes noise;
     std::uint32_t x = 12345;
-    for (int i = 0; i < 1000; ++i) {
+    const auto next = [&x] {
         x = x * 1103515245u + 12345u;
-        noise.push_back(static_cast<std::uint8_t>(x >> 24));
+        return static_cast<std::uint8_t>(x >> 24);
+    };
+    Bytes noise;
+    for (int i = 0; i < 1000; ++i)
+        noise.push_back(next());
+    // Eight colours at random: every question's odds stay open, so the coder
+    // writes a byte every few units and carries into runs of 0xff.
+    Bytes eightNoise;
+    for (int i = 0; i < 6000; ++i) {
+        const auto c = static_cast<std::uint8_t>(next() % 8);
+        eightNoise = eightNoise + Bytes{c, static_cast<std::uint8_t>(c * 7), 0xee};
     }
     Bytes field = Repeat({0x50, 0xa7, 0xaf}, 5000);
     field[3 * 2500 + 1] = 0x30; // a speck within it
-    Bytes sixteen;
-    for (std::uint8_t c = 0; c < 16; ++c)
-        sixteen = sixteen + Repeat({c, static_cast<std::uint8_t>(c * 7), 0xee}, 3);
-    // No head of up to 96 bytes leaves fewer than 17 colours behind.
-    const Bytes seventeen = sixteen + Repeat({16, 112, 0xee}, 3) + sixteen;
+    Bytes eight;
+    for (std::uint8_t c = 0; c < 8; ++c)
+        eight = eight + Repeat({c, static_cast<std::uint8_t>(c * 7), 0xee}, 3);
+    // No head of up to 96 bytes leaves fewer than 9 colours behind.
+    const Bytes ninth = Repeat({8, 56, 0xee}, 3);
+    const Bytes nine = eight + ninth + eight + ninth + eight;
     const Bytes header = {4, 'T', 'D', 'I', 'B', 40, 0, 0, 0, 32, 3, 0, 0};
     const struct {
         std::string Name;
@@ -61,33 +73,61 @@ TEST(PixelPalette, EveryInputComesBackExactly)
         {"a field with a speck", field},
         {"a header before a field", header + field},
         {"a header before a field and a cut unit", header + field + Bytes{0x50}},
-        {"sixteen colours", sixteen},
-        {"seventeen colours", seventeen},
+        {"eight colours", eight},
+        {"eight colours at random", eightNoise},
+        {"nine colours", nine},
         {"noise", noise},
     };
-    for (const auto& c : cases) {
-        const Bytes packed = assets::PackPixels(c.Input);
-        const auto back = assets::UnpackPixels(packed);
-        ASSERT_TRUE(back.has_value()) << c.Name;
-        EXPECT_EQ(*back, c.Input) << c.Name;
+    // The row only steers the odds: a row of one unit, one that cuts the
+    // units in uneven rows, one longer than the input.
+    for (const std::size_t row : {1u, 7u, 100u, 100000u})
+        for (const auto& c : cases) {
+            const Bytes packed = assets::PackPixels(c.Input, row);
+            const auto back = assets::UnpackPixels(packed);
+            ASSERT_TRUE(back.has_value()) << c.Name << ", row " << row;
+            EXPECT_EQ(*back, c.Input) << c.Name << ", row " << row;
+        }
+    // What it is for: a field of few colours takes next to nothing after its
+    // header as it is; what has too many colours stays as it is.
+    EXPECT_LT(assets::PackPixels(header + field, 100).size(), header.size() + 60);
+    EXPECT_LT(assets::PackPixels(eight, 8).size(), eight.size());
+    EXPECT_EQ(assets::PackPixels(nine, 8).size(), nine.size() + 8);
+    EXPECT_EQ(assets::PackPixels(noise, 8).size(), noise.size() + 8);
+}
+
+// The odds come from the units above as well as the one before: columns of
+// random colours, each the same all the way down, take a few bytes a row
+// told their row, and the colours' whole randomness told a row of one.
+TEST(PixelPalette, TheRowAboveSaysTheUnitBelow)
+{
+    constexpr std::size_t width = 200, height = 100;
+    std::uint32_t x = 777;
+    Bytes row;
+    for (std::size_t i = 0; i < width; ++i) {
+        x = x * 1103515245u + 12345u;
+        const auto c = static_cast<std::uint8_t>((x >> 24) % 4);
+        row = row + Bytes{c, 0x40, static_cast<std::uint8_t>(0x80 + c)};
     }
-    // What it is for: a field of few colours takes half a byte a pixel, after
-    // its header as it is; what has too many colours stays as it is.
-    EXPECT_LT(assets::PackPixels(header + field).size(), header.size() + 5000 / 2 + 20);
-    EXPECT_LT(assets::PackPixels(sixteen).size(), sixteen.size());
-    EXPECT_EQ(assets::PackPixels(seventeen).size(), seventeen.size() + 8);
-    EXPECT_EQ(assets::PackPixels(noise).size(), noise.size() + 8);
+    const Bytes columns = Repeat(row, height);
+    const std::size_t told = assets::PackPixels(columns, width).size();
+    const std::size_t untold = assets::PackPixels(columns, 1).size();
+    EXPECT_LT(told, width + height * 2);
+    EXPECT_GT(untold, width * height * 2 / 8 * 3 / 4); // near two bits a unit
+    EXPECT_EQ(assets::UnpackPixels(assets::PackPixels(columns, width)), columns);
 }
 
 TEST(PixelPalette, AFormThatIsNotOneIsRefused)
 {
-    const Bytes good = assets::PackPixels(Repeat({1, 2, 3}, 200) + Bytes{4, 5, 6, 7});
+    const Bytes good = assets::PackPixels(Repeat({1, 2, 3}, 200) + Bytes{4, 5, 6, 7}, 10);
     ASSERT_LT(good.size(), 200u); // packed to indices, not kept as it is
-    const Bytes kept = assets::PackPixels(Bytes{1, 2, 3, 4});
-    Bytes badIndex = good;
-    badIndex.back() = 0x0f; // an index beyond the palette of 3
-    Bytes badPad = assets::PackPixels(Repeat({1, 2, 3}, 3));
-    badPad.back() |= 0x10; // the high four bits after an odd last index
+    const Bytes kept = assets::PackPixels(Bytes{1, 2, 3, 4}, 1);
+    // Where the coded indices start: after the sizes, the head, the
+    // palette's length and units, and the row's length.
+    const std::size_t coded = 8 + good[4] + 1 + 3 * (good[8 + good[4]] + std::size_t{1}) + 4;
+    Bytes badStart = good;
+    badStart[coded] = 1; // a coded form's first byte is 0
+    Bytes noRow = good;
+    std::fill_n(noRow.begin() + static_cast<std::ptrdiff_t>(coded) - 4, 4, 0);
     const struct {
         std::string Name;
         Bytes Packed;
@@ -98,12 +138,14 @@ TEST(PixelPalette, AFormThatIsNotOneIsRefused)
         {"a head cut short", {3, 0, 0, 0, 3, 0, 0, 0, 1, 2}},
         {"a head with bytes left over", kept + Bytes{1}},
         {"no palette", {3, 0, 0, 0, 0, 0, 0, 0}},
-        {"a palette of 17", {3, 0, 0, 0, 0, 0, 0, 0, 16, 1, 2, 3, 0}},
+        {"a palette of 9", {3, 0, 0, 0, 0, 0, 0, 0, 8, 1, 2, 3, 0}},
         {"a palette cut short", {3, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 3, 4}},
+        {"no row's length", {3, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 1, 0}},
+        {"a row of no units", noRow},
+        {"no indices", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(coded))},
         {"indices cut short", Bytes(good.begin(), good.end() - 1)},
         {"indices left over", good + Bytes{0}},
-        {"an index beyond the palette", badIndex},
-        {"high bits after an odd last index", badPad},
+        {"indices that do not start with 0", badStart},
         {"a size with nothing", {0, 1, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases)

@@ -115,7 +115,8 @@ int main(int argc, char** argv)
             const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
             const std::vector<std::uint8_t> stored = Convert(file);
             write(argv[i + 1], stored);
-            write(argv[i + 2], assets::PackPixels(stored));
+            // A row of the picture is its width in units (pixels).
+            write(argv[i + 2], assets::PackPixels(stored, U32(file, 18)));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
             return 1;
