@@ -34,6 +34,8 @@ constexpr DisplayMode UsualModes[] = {
     {1600, 900, 16}, {1600, 1200, 16}, {1680, 1050, 16}, {1920, 1080, 16}, {1920, 1200, 16},
 };
 constexpr int MaxSide = 16384;
+// project1_canvas_pixels's answer for a canvas just given a new size.
+constexpr int CanvasResized = 2;
 
 } // namespace
 
@@ -140,13 +142,14 @@ bool WebDisplay::MakeScreen()
     if (width <= 0 || height <= 0)
         return Fail("the window has no size");
     int canvasWidth = 0, canvasHeight = 0;
-    if (!project1_canvas_pixels(&canvasWidth, &canvasHeight))
+    const int canvas = project1_canvas_pixels(&canvasWidth, &canvasHeight);
+    if (!canvas)
         return Fail("the page has no canvas to draw on");
     logical_.Make(width, height);
     finder_ = std::make_unique<present::ChangeFinder>(width, height);
     // Placed now, not at the first show: a new place is a new way to the
     // screen, and the pacer would hold the tick after it back a frame.
-    Place(canvasWidth, canvasHeight);
+    Place(canvasWidth, canvasHeight, canvas);
     made_ = true;
     lost_ = false;
     ++path_;
@@ -181,13 +184,24 @@ void WebDisplay::RepaintWhole()
     whole_ = true;
 }
 
-void WebDisplay::Place(int canvasWidth, int canvasHeight)
+void WebDisplay::Place(int canvasWidth, int canvasHeight, int answer)
 {
+    // A new size: the page has just made the canvas all black.
+    const bool cleared = answer == CanvasResized;
+    if (cleared) {
+        barsBlack_ = true;
+        RepaintWhole();
+    }
     if (canvasWidth == canvasWidth_ && canvasHeight == canvasHeight_ && scaler_)
         return;
+    // The same canvas, still holding what was put on it, where the bars may
+    // now lie elsewhere.
+    if (!cleared)
+        barsBlack_ = false;
     canvasWidth_ = canvasWidth;
     canvasHeight_ = canvasHeight;
-    canvas_.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0);
+    // Its bars black (opaque) once, here; the shows write the picture alone.
+    canvas_.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0xFF000000u);
     dest_ = present::FitCentred(logical_.Width(), logical_.Height(), canvasWidth, canvasHeight);
     scaler_ = std::make_unique<present::SharpScaler>(logical_.Width(), logical_.Height(), dest_.Width,
                                                      dest_.Height);
@@ -197,13 +211,14 @@ void WebDisplay::Place(int canvasWidth, int canvasHeight)
 bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
 {
     int canvasWidth = 0, canvasHeight = 0;
-    if (!project1_canvas_pixels(&canvasWidth, &canvasHeight)) {
+    const int canvas = project1_canvas_pixels(&canvasWidth, &canvasHeight);
+    if (!canvas) {
         RepaintWhole();
         return Fail("the page has no canvas to draw on");
     }
     // Another size of the canvas's pixels (resized, zoomed, full screen,
     // another device-pixel ratio): the canvas lost what it held.
-    Place(canvasWidth, canvasHeight);
+    Place(canvasWidth, canvasHeight, canvas);
     const std::vector<PixelRect>& changed = finder_->Find(pixels, pitch);
     rects_.clear();
     std::uint32_t* origin = canvas_.data() + static_cast<std::size_t>(dest_.Y) * canvasWidth_ + dest_.X;
@@ -213,10 +228,12 @@ bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
         present::SwapRedAndBlue(origin, canvasWidth_, ClipTo(out, dest_.Width, dest_.Height));
     };
     if (whole_) {
-        // The bars black (opaque), then the whole picture.
-        std::fill(canvas_.begin(), canvas_.end(), 0xFF000000u);
+        // The whole picture, and the bars too unless the canvas has them.
         write({0, 0, dest_.Width, dest_.Height});
-        rects_.insert(rects_.end(), {0, 0, canvasWidth_, canvasHeight_});
+        if (barsBlack_)
+            rects_.insert(rects_.end(), {dest_.X, dest_.Y, dest_.Width, dest_.Height});
+        else
+            rects_.insert(rects_.end(), {0, 0, canvasWidth_, canvasHeight_});
     } else {
         for (const PixelRect& r : changed) {
             const PixelRect out = scaler_->Cover(r);
@@ -234,6 +251,7 @@ bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
         return Fail("the picture cannot be put onto the canvas");
     }
     whole_ = false;
+    barsBlack_ = true;
     return true;
 }
 

@@ -101,7 +101,8 @@ public:
 private:
     bool Fail(std::string cause);
     bool Present(const std::uint16_t* pixels, int pitch);
-    void Place(int canvasWidth, int canvasHeight);
+    // The canvas's size as project1_canvas_pixels said it (its answer).
+    void Place(int canvasWidth, int canvasHeight, int answer);
 
     WebWindow& window_;
     std::optional<DisplayMode> mode_;
@@ -110,11 +111,16 @@ private:
     present::LogicalScreen logical_;
     std::unique_ptr<present::ChangeFinder> finder_;
     std::unique_ptr<present::SharpScaler> scaler_;
-    // The canvas's own pixels, RGBA, and where the picture lies on them.
+    // The canvas's own pixels, RGBA, and where the picture lies on them;
+    // the bars around it are opaque black, as they were made.
     std::vector<std::uint32_t> canvas_;
     int canvasWidth_ = 0, canvasHeight_ = 0;
     present::PixelRect dest_;
     bool whole_ = true;
+    // Whether the canvas's bars are black already (it was given its size
+    // since they last changed, or they were put): a whole show then puts
+    // the picture alone.
+    bool barsBlack_ = false;
     std::vector<int> rects_;
     std::uint32_t path_ = 0;
     RefreshFacts facts_;
