@@ -180,7 +180,7 @@ void WebDisplay::ClearScreen()
 
 void WebDisplay::RepaintWhole()
 {
-    // The next show writes the whole canvas, whatever the finder found.
+    // The next show writes the whole picture, whatever the finder found.
     whole_ = true;
 }
 
@@ -200,9 +200,12 @@ void WebDisplay::Place(int canvasWidth, int canvasHeight, int answer)
         barsBlack_ = false;
     canvasWidth_ = canvasWidth;
     canvasHeight_ = canvasHeight;
-    // Its bars black (opaque) once, here; the shows write the picture alone.
-    canvas_.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0xFF000000u);
     dest_ = present::FitCentred(logical_.Width(), logical_.Height(), canvasWidth, canvasHeight);
+    // The picture's pixels alone, not the bars', left as they come: the
+    // first show writes every one. Memory first written costs most of the
+    // time before the first picture on a phone, and a full-screen canvas's
+    // bars are millions of pixels.
+    picture_.reset(new std::uint32_t[static_cast<std::size_t>(dest_.Width) * dest_.Height]);
     scaler_ = std::make_unique<present::SharpScaler>(logical_.Width(), logical_.Height(), dest_.Width,
                                                      dest_.Height);
     RepaintWhole();
@@ -221,32 +224,30 @@ bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
     Place(canvasWidth, canvasHeight, canvas);
     const std::vector<PixelRect>& changed = finder_->Find(pixels, pitch);
     rects_.clear();
-    std::uint32_t* origin = canvas_.data() + static_cast<std::size_t>(dest_.Y) * canvasWidth_ + dest_.X;
+    std::uint32_t* origin = picture_.get();
     const auto write = [&](const PixelRect& out) {
-        scaler_->ScaleRect(pixels, pitch, out, origin, canvasWidth_);
+        scaler_->ScaleRect(pixels, pitch, out, origin, dest_.Width);
         // XRGB8888 as scaled; the canvas's bytes are RGBA.
-        present::SwapRedAndBlue(origin, canvasWidth_, ClipTo(out, dest_.Width, dest_.Height));
+        present::SwapRedAndBlue(origin, dest_.Width, ClipTo(out, dest_.Width, dest_.Height));
     };
     if (whole_) {
-        // The whole picture, and the bars too unless the canvas has them.
+        // The whole picture; the bars black first unless the canvas has them.
         write({0, 0, dest_.Width, dest_.Height});
-        if (barsBlack_)
-            rects_.insert(rects_.end(), {dest_.X, dest_.Y, dest_.Width, dest_.Height});
-        else
-            rects_.insert(rects_.end(), {0, 0, canvasWidth_, canvasHeight_});
+        rects_.insert(rects_.end(), {0, 0, dest_.Width, dest_.Height});
     } else {
         for (const PixelRect& r : changed) {
             const PixelRect out = scaler_->Cover(r);
             if (out.Empty())
                 continue;
             write(out);
-            rects_.insert(rects_.end(), {dest_.X + out.X, dest_.Y + out.Y, out.Width, out.Height});
+            rects_.insert(rects_.end(), {out.X, out.Y, out.Width, out.Height});
         }
     }
     if (rects_.empty())
         return true;
-    if (!project1_put_picture(reinterpret_cast<const std::uint8_t*>(canvas_.data()), canvasWidth_,
-                              canvasHeight_, rects_.data(), static_cast<int>(rects_.size() / 4))) {
+    if (!project1_put_picture(reinterpret_cast<const std::uint8_t*>(picture_.get()), dest_.Width,
+                              dest_.Height, dest_.X, dest_.Y, rects_.data(),
+                              static_cast<int>(rects_.size() / 4), barsBlack_ ? 0 : 1)) {
         RepaintWhole();
         return Fail("the picture cannot be put onto the canvas");
     }
@@ -282,7 +283,7 @@ void WebDisplay::Close()
     logical_.Drop();
     finder_.reset();
     scaler_.reset();
-    canvas_.clear();
+    picture_.reset();
     canvasWidth_ = canvasHeight_ = 0;
 }
 

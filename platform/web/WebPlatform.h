@@ -111,15 +111,14 @@ private:
     present::LogicalScreen logical_;
     std::unique_ptr<present::ChangeFinder> finder_;
     std::unique_ptr<present::SharpScaler> scaler_;
-    // The canvas's own pixels, RGBA, and where the picture lies on them;
-    // the bars around it are opaque black, as they were made.
-    std::vector<std::uint32_t> canvas_;
+    // The canvas's size in its own pixels, where the picture lies on it, and
+    // the picture's pixels there, RGBA.
     int canvasWidth_ = 0, canvasHeight_ = 0;
     present::PixelRect dest_;
+    std::unique_ptr<std::uint32_t[]> picture_;
     bool whole_ = true;
-    // Whether the canvas's bars are black already (it was given its size
-    // since they last changed, or they were put): a whole show then puts
-    // the picture alone.
+    // Whether the canvas's bars (around the picture) are black already: it
+    // was given its size since they last moved, or they were made black.
     bool barsBlack_ = false;
     std::vector<int> rects_;
     std::uint32_t path_ = 0;

@@ -460,9 +460,13 @@ var project1Page = (() => {
             return resized ? 2 : 1;
         },
 
-        putPicture(rgba, width, height, rects, count) {
+        putPicture(rgba, width, height, left, top, rects, count, blackFirst) {
             const drawn = drawing();
             if (!drawn) return 0;
+            if (blackFirst) {
+                drawn.fillStyle = '#000';
+                drawn.fillRect(0, 0, drawn.canvas.width, drawn.canvas.height);
+            }
             // The picture is seen where it lies in the program's memory; the
             // view is made again when that memory grows or the picture moves
             // or changes size.
@@ -479,7 +483,7 @@ var project1Page = (() => {
             }
             for (let i = 0; i < count; ++i) {
                 const r = (rects >> 2) + 4 * i;
-                drawn.putImageData(image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+                drawn.putImageData(image, left, top, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
             }
             // After this visit the page plays offline too: the service worker
             // is registered once the first picture is painted, so nothing it
