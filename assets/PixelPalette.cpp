@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace assets {
 
@@ -102,8 +103,12 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     const std::size_t head = SizeAt(packed, 4);
     if (head > size || packed.size() - 8 < head)
         return std::nullopt;
-    std::vector<std::uint8_t> out(size);
-    std::copy_n(packed.begin() + 8, head, out.begin());
+    // Made by ranges, never byte by byte: a byte each made on its own is a
+    // call each in a size-optimised build, and the field is over a million
+    // bytes, unpacked before the first picture.
+    std::vector<std::uint8_t> out;
+    out.reserve(size);
+    out.insert(out.end(), packed.data() + 8, packed.data() + 8 + head);
     std::size_t at = 8 + head;
     if (head == size) {
         if (at != packed.size())
@@ -123,17 +128,23 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     // An odd last index leaves the high four bits of its byte at 0.
     if (units % 2 == 1 && (packed.back() >> 4) != 0)
         return std::nullopt;
-    std::uint8_t* to = out.data() + head;
-    std::size_t left = size - head;
+    // The units a run at a time through a small buffer; a cut last unit is
+    // cut off at the end.
+    std::array<std::uint8_t, Unit * 512> run;
+    std::size_t inRun = 0;
     for (std::size_t n = 0; n < units; ++n) {
         const std::size_t index = (packed[at + n / 2] >> (4 * (n % 2))) & 0xf;
         if (index >= colours)
             return std::nullopt;
-        const std::size_t take = std::min(Unit, left);
-        std::copy_n(palette + Unit * index, take, to);
-        to += take;
-        left -= take;
+        std::memcpy(run.data() + inRun, palette + Unit * index, Unit);
+        inRun += Unit;
+        if (inRun == run.size()) {
+            out.insert(out.end(), run.data(), run.data() + inRun);
+            inRun = 0;
+        }
     }
+    out.insert(out.end(), run.data(), run.data() + inRun);
+    out.resize(size);
     return out;
 }
 
