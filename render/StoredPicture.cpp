@@ -98,12 +98,15 @@ TDIB TDIB::ReadStored(std::span<const std::uint8_t> data)
     TDIB dib;
     dib.width_ = width;
     dib.height_ = static_cast<int>(rows);
-    dib.pixels_.resize(static_cast<std::size_t>(rowBytes * rows));
+    // Row by row as ranges, not byte by byte (a call each in a size-optimised
+    // build: the field is over a million bytes, read before the first
+    // picture).
+    dib.pixels_.reserve(static_cast<std::size_t>(rowBytes * rows));
     for (std::int64_t r = 0; r < rows; ++r) {
         // Positive heights store the bottom row first.
         const std::int64_t from = height > 0 ? rows - 1 - r : r;
         const std::uint8_t* src = stored.data() + from * stride;
-        std::copy(src, src + rowBytes, dib.pixels_.begin() + r * rowBytes);
+        dib.pixels_.insert(dib.pixels_.end(), src, src + rowBytes);
     }
     return dib;
 }

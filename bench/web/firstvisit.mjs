@@ -11,27 +11,65 @@
 // (bench/reference/usual.html), interleaved in one run; median of the
 // rounds. Also the weight of both folders by file, gzip-compressed at level 9.
 //
-//   node --experimental-websocket bench/web/firstvisit.mjs BUILD_WEB CHROMIUM [rounds]
+//   node --experimental-websocket bench/web/firstvisit.mjs BUILD_WEB CHROMIUM [rounds [waterfall]]
 //
 // BUILD_WEB is a configured and built web build folder (the release one,
-// cmake --workflow --preset web-release, for the figures a player sees).
+// for the figures a player sees) with the usual way's page beside the
+// program's: configured with PROJECT1_USUAL_WAY_SDL, a prefix holding SDL2
+// built for the browser (tools/bootstrap.sh built one in its cache before
+// the page dropped SDL), which builds project1_usual_way into usual-way/:
+//
+//   cmake --preset web-release -DPROJECT1_USUAL_WAY_SDL=$HOME/.cache/project1/web/<versions>
+//   cmake --build build-web-release
+//
+// With `waterfall`, each visit also prints its requests (start, first and
+// last byte) and the start-up's steps (the program's compile, its first
+// call into the page, the animation frames, the first picture) in order.
 
 import {startBrowser} from '../../tests/web/browser.mjs';
 import {median, pagesOf, weigh} from './pages.mjs';
 
-const [build, chromiumPath, roundsArg = '3'] = process.argv.slice(2);
-if (!build || !chromiumPath) {
-    console.error('usage: firstvisit.mjs BUILD_WEB CHROMIUM [rounds]');
+const [build, chromiumPath, roundsArg = '3', shown = ''] = process.argv.slice(2);
+if (!build || !chromiumPath || !['', 'waterfall'].includes(shown)) {
+    console.error('usage: firstvisit.mjs BUILD_WEB CHROMIUM [rounds [waterfall]]');
     process.exit(2);
 }
+const waterfall = shown === 'waterfall';
 const rounds = Number(roundsArg);
 const folders = pagesOf(build);
 const weights = {page: weigh(folders.page, 'the page'), usual: weigh(folders.usual, "the usual way's page")};
 
-// Before the page's own scripts: the moment of its first picture of the field.
+// Before the page's own scripts: the moment of its first picture of the field,
+// and the moments of the start-up's steps for the waterfall (marks: the
+// first and last of each kind).
 const firstPicture = `(() => {
-    const t = window.__project1FirstVisit = {first: null};
-    const seen = () => { if (t.first === null) t.first = performance.now(); };
+    const t = window.__project1FirstVisit = {first: null, marks: {}};
+    const mark = (name) => {
+        const now = performance.now();
+        const m = t.marks[name] || (t.marks[name] = {first: now, last: now, count: 0});
+        m.last = now;
+        ++m.count;
+    };
+    const seen = () => { if (t.first === null) { t.first = performance.now(); mark('first picture'); } };
+    // The program's compile, its start (its first call into the page) and
+    // its first animation frame.
+    const around = (name, own) => function (...args) {
+        mark(name + ' called');
+        const imports = args[1];
+        if (imports) for (const group of Object.values(imports))
+            if (group && typeof group === 'object')
+                for (const [key, f] of Object.entries(group))
+                    if (typeof f === 'function') group[key] = function (...a) { mark('program calls the page'); return f.apply(this, a); };
+        return own.apply(this, args).then((r) => { mark(name + ' done'); return r; });
+    };
+    for (const name of ['instantiateStreaming', 'instantiate', 'compileStreaming', 'compile'])
+        if (WebAssembly[name]) WebAssembly[name] = around(name, WebAssembly[name]);
+    const frame = window.requestAnimationFrame;
+    window.requestAnimationFrame = function (f) {
+        mark('animation frame asked');
+        return frame.call(this, (time) => { mark('animation frame runs'); return f(time); });
+    };
+    document.addEventListener('DOMContentLoaded', () => mark('DOMContentLoaded'));
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
         const middle = 4 * ((image.height >> 1) * image.width + (image.width >> 1));
@@ -59,6 +97,32 @@ const phone = async (call) => {
     await call('Emulation.setCPUThrottlingRate', {rate: 4});
 };
 
+// The visit's requests, each from its start to the first and last byte of
+// its answer, and the start-up's steps, in milliseconds from the start of
+// the navigation, in order; a second later, so that what the first picture
+// set off (the service worker's install) shows too.
+async function showWaterfall(which, page) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const {entries, marks} = await page.evaluate(`({
+        entries: performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+            .map((e) => ({name: e.name.replace(location.origin, ''), start: e.startTime,
+                          first: e.responseStart, last: e.responseEnd, bytes: e.encodedBodySize})),
+        marks: window.__project1FirstVisit.marks,
+    })`);
+    const ms = (x) => String(Math.round(x)).padStart(5);
+    const rows = entries.map((e) => ({
+        at: e.start,
+        text: `${ms(e.start)} ${ms(e.first)} ${ms(e.last)}  ${e.name} (${e.bytes} bytes)`,
+    }));
+    for (const [name, m] of Object.entries(marks))
+        rows.push({
+            at: m.first,
+            text: `${ms(m.first)} ${m.count > 1 ? ms(m.last) : '     '}        ${name}${m.count > 1 ? ` (${m.count} times)` : ''}`,
+        });
+    console.log(`  ${which}: start, first byte, last byte (ms), request or step`);
+    for (const row of rows.sort((a, b) => a.at - b.at)) console.log(`    ${row.text}`);
+}
+
 // One first visit of `which` (page or usual), in a browser of its own: the
 // time of its first picture, in milliseconds, or null when none came in 30 s.
 async function visit(which) {
@@ -73,7 +137,9 @@ async function visit(which) {
             setUp: phone,
         });
         const shown = await page.until('window.__project1FirstVisit?.first !== null', 30000);
-        return shown ? await page.evaluate('window.__project1FirstVisit.first') : null;
+        if (!shown) return null;
+        if (waterfall) await showWaterfall(which, page);
+        return await page.evaluate('window.__project1FirstVisit.first');
     } finally {
         await session.close();
     }

@@ -5,7 +5,8 @@
 
 import {readdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
-import {gzipSync} from 'node:zlib';
+
+import {gzipOnce} from '../../tests/web/browser.mjs';
 
 // The program's page folder (Project1-<version>-web) and the usual way's
 // (usual-way) of the configured and built web build folder `build`.
@@ -16,13 +17,14 @@ export function pagesOf(build) {
 }
 
 // Each file of `folder` with its size and its size gzip-compressed at level
-// 9, and the totals; printed a line each under `title`.
+// 9, and the totals; printed a line each under `title`. Each file is
+// compressed once for the process, so the server answers with it at once.
 export function weigh(folder, title) {
     const files = readdirSync(folder)
         .sort()
         .map((file) => {
             const data = readFileSync(join(folder, file));
-            return {file, bytes: data.length, gzip: gzipSync(data, {level: 9}).length};
+            return {file, bytes: data.length, gzip: gzipOnce(data).length};
         });
     const total = {bytes: 0, gzip: 0};
     for (const f of files) {

@@ -50,11 +50,15 @@ int project1_refresh_rate();
 // Whether the page has its canvas with a 2D drawing.
 int project1_canvas_ready();
 // Gives the canvas its size on the page times the device-pixel ratio as its
-// own pixels and says them; 0 when it has no 2D drawing.
+// own pixels and says them; 0 when it has no 2D drawing, 2 when that was a
+// new size (which leaves the canvas all opaque black), else 1.
 int project1_canvas_pixels(int* width, int* height);
-// Puts count rectangles (x, y, w, h each) of the RGBA picture of width x
-// height onto the canvas at the same place; 0 when it cannot be drawn on.
-int project1_put_picture(const std::uint8_t* rgba, int width, int height, const int* rects, int count);
+// Puts count rectangles (x, y, w, h each, in the picture) of the RGBA
+// picture of width x height onto the canvas, the picture's corner at (left,
+// top); with blackFirst (1), the whole canvas is made opaque black first. 0
+// when it cannot be drawn on.
+int project1_put_picture(const std::uint8_t* rgba, int width, int height, int left, int top, const int* rects,
+                         int count, int blackFirst);
 
 // The failure box: the caption, the stop icon, the text and OK, over the
 // page, modal. 1 when it is shown; once it is closed the page calls

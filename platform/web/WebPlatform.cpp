@@ -28,6 +28,9 @@ void WaitInPage(WaitFor what, int ms)
         Yield();
 }
 
+// project1_canvas_pixels's answer for a canvas just given a new size.
+constexpr int CanvasResized = 2;
+
 } // namespace
 
 // ---- clock -------------------------------------------------------------------
@@ -130,13 +133,14 @@ bool WebDisplay::MakeScreen()
     if (width <= 0 || height <= 0)
         return Fail("the window has no size");
     int canvasWidth = 0, canvasHeight = 0;
-    if (!project1_canvas_pixels(&canvasWidth, &canvasHeight))
+    const int canvas = project1_canvas_pixels(&canvasWidth, &canvasHeight);
+    if (!canvas)
         return Fail("the page has no canvas to draw on");
     logical_.Make(width, height);
     finder_ = std::make_unique<present::ChangeFinder>(width, height);
     // Placed now, not at the first show: a new place is a new way to the
     // screen, and the pacer would hold the tick after it back a frame.
-    Place(canvasWidth, canvasHeight);
+    Place(canvasWidth, canvasHeight, canvas);
     made_ = true;
     lost_ = false;
     ++path_;
@@ -167,18 +171,32 @@ void WebDisplay::ClearScreen()
 
 void WebDisplay::RepaintWhole()
 {
-    // The next show writes the whole canvas, whatever the finder found.
+    // The next show writes the whole picture, whatever the finder found.
     whole_ = true;
 }
 
-void WebDisplay::Place(int canvasWidth, int canvasHeight)
+void WebDisplay::Place(int canvasWidth, int canvasHeight, int answer)
 {
+    // A new size: the page has just made the canvas all black.
+    const bool cleared = answer == CanvasResized;
+    if (cleared) {
+        barsBlack_ = true;
+        RepaintWhole();
+    }
     if (canvasWidth == canvasWidth_ && canvasHeight == canvasHeight_ && scaler_)
         return;
+    // The same canvas, still holding what was put on it, where the bars may
+    // now lie elsewhere.
+    if (!cleared)
+        barsBlack_ = false;
     canvasWidth_ = canvasWidth;
     canvasHeight_ = canvasHeight;
-    canvas_.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0);
     dest_ = present::FitCentred(logical_.Width(), logical_.Height(), canvasWidth, canvasHeight);
+    // The picture's pixels alone, not the bars', left as they come: the
+    // first show writes every one. Memory first written costs most of the
+    // time before the first picture on a phone, and a full-screen canvas's
+    // bars are millions of pixels.
+    picture_.reset(new std::uint32_t[static_cast<std::size_t>(dest_.Width) * dest_.Height]);
     scaler_ = std::make_unique<present::SharpScaler>(logical_.Width(), logical_.Height(), dest_.Width,
                                                      dest_.Height);
     RepaintWhole();
@@ -187,43 +205,45 @@ void WebDisplay::Place(int canvasWidth, int canvasHeight)
 bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
 {
     int canvasWidth = 0, canvasHeight = 0;
-    if (!project1_canvas_pixels(&canvasWidth, &canvasHeight)) {
+    const int canvas = project1_canvas_pixels(&canvasWidth, &canvasHeight);
+    if (!canvas) {
         RepaintWhole();
         return Fail("the page has no canvas to draw on");
     }
     // Another size of the canvas's pixels (resized, zoomed, full screen,
     // another device-pixel ratio): the canvas lost what it held.
-    Place(canvasWidth, canvasHeight);
+    Place(canvasWidth, canvasHeight, canvas);
     const std::vector<PixelRect>& changed = finder_->Find(pixels, pitch);
     rects_.clear();
-    std::uint32_t* origin = canvas_.data() + static_cast<std::size_t>(dest_.Y) * canvasWidth_ + dest_.X;
+    std::uint32_t* origin = picture_.get();
     const auto write = [&](const PixelRect& out) {
-        scaler_->ScaleRect(pixels, pitch, out, origin, canvasWidth_);
+        scaler_->ScaleRect(pixels, pitch, out, origin, dest_.Width);
         // XRGB8888 as scaled; the canvas's bytes are RGBA.
-        present::SwapRedAndBlue(origin, canvasWidth_, ClipTo(out, dest_.Width, dest_.Height));
+        present::SwapRedAndBlue(origin, dest_.Width, ClipTo(out, dest_.Width, dest_.Height));
     };
     if (whole_) {
-        // The bars black (opaque), then the whole picture.
-        std::fill(canvas_.begin(), canvas_.end(), 0xFF000000u);
+        // The whole picture; the bars black first unless the canvas has them.
         write({0, 0, dest_.Width, dest_.Height});
-        rects_.insert(rects_.end(), {0, 0, canvasWidth_, canvasHeight_});
+        rects_.insert(rects_.end(), {0, 0, dest_.Width, dest_.Height});
     } else {
         for (const PixelRect& r : changed) {
             const PixelRect out = scaler_->Cover(r);
             if (out.Empty())
                 continue;
             write(out);
-            rects_.insert(rects_.end(), {dest_.X + out.X, dest_.Y + out.Y, out.Width, out.Height});
+            rects_.insert(rects_.end(), {out.X, out.Y, out.Width, out.Height});
         }
     }
     if (rects_.empty())
         return true;
-    if (!project1_put_picture(reinterpret_cast<const std::uint8_t*>(canvas_.data()), canvasWidth_,
-                              canvasHeight_, rects_.data(), static_cast<int>(rects_.size() / 4))) {
+    if (!project1_put_picture(reinterpret_cast<const std::uint8_t*>(picture_.get()), dest_.Width,
+                              dest_.Height, dest_.X, dest_.Y, rects_.data(),
+                              static_cast<int>(rects_.size() / 4), barsBlack_ ? 0 : 1)) {
         RepaintWhole();
         return Fail("the picture cannot be put onto the canvas");
     }
     whole_ = false;
+    barsBlack_ = true;
     return true;
 }
 
@@ -252,7 +272,7 @@ void WebDisplay::Close()
     logical_.Drop();
     finder_.reset();
     scaler_.reset();
-    canvas_.clear();
+    picture_.reset();
     canvasWidth_ = canvasHeight_ = 0;
 }
 

@@ -101,7 +101,8 @@ public:
 private:
     bool Fail(std::string cause);
     bool Present(const std::uint16_t* pixels, int pitch);
-    void Place(int canvasWidth, int canvasHeight);
+    // The canvas's size as project1_canvas_pixels said it (its answer).
+    void Place(int canvasWidth, int canvasHeight, int answer);
 
     WebWindow& window_;
     std::optional<DisplayMode> mode_;
@@ -110,11 +111,15 @@ private:
     present::LogicalScreen logical_;
     std::unique_ptr<present::ChangeFinder> finder_;
     std::unique_ptr<present::SharpScaler> scaler_;
-    // The canvas's own pixels, RGBA, and where the picture lies on them.
-    std::vector<std::uint32_t> canvas_;
+    // The canvas's size in its own pixels, where the picture lies on it, and
+    // the picture's pixels there, RGBA.
     int canvasWidth_ = 0, canvasHeight_ = 0;
     present::PixelRect dest_;
+    std::unique_ptr<std::uint32_t[]> picture_;
     bool whole_ = true;
+    // Whether the canvas's bars (around the picture) are black already: it
+    // was given its size since they last moved, or they were made black.
+    bool barsBlack_ = false;
     std::vector<int> rects_;
     std::uint32_t path_ = 0;
     RefreshFacts facts_;

@@ -41,8 +41,8 @@ mergeInto(LibraryManager.library, {
     project1_canvas_pixels: function (width, height) {
         return project1Page.canvasPixels(width, height);
     },
-    project1_put_picture: function (rgba, width, height, rects, count) {
-        return project1Page.putPicture(rgba, width, height, rects, count);
+    project1_put_picture: function (rgba, width, height, left, top, rects, count, blackFirst) {
+        return project1Page.putPicture(rgba, width, height, left, top, rects, count, blackFirst);
     },
     project1_show_box: function (text, caption) {
         return project1Page.showBox(text, caption);

@@ -109,6 +109,7 @@ var project1Page = (() => {
     let imageAt = 0;
     let imageMemory = null;
     let gamepads = [];
+    let gamepadSeen = false;
 
     const resume = () => {
         if (boxesOpen === 0) _project1_resume();
@@ -194,12 +195,14 @@ var project1Page = (() => {
     // The files this visit has fetched, handed to the service worker's first
     // install through the cache storage that a page shares with its worker
     // in every engine (WebKit's worker does not share the page's HTTP cache):
-    // the program's bytes as the page kept them, its document and script as
-    // the page's HTTP cache holds them. The worker checks each against its
-    // build's sums; the handoff is deleted once the worker is active.
+    // the program's and the script's bytes as the page kept them
+    // (index.html), the document as the page's HTTP cache holds it. The
+    // worker checks each against its build's sums; the handoff is deleted
+    // once the worker is active.
     const handOver = (handoff) => {
-        const kept = (Module.fetched && Module.fetched['Project1.wasm']) || null;
+        const fetched = Module.fetched || {};
         Module.fetched = null;
+        const kept = (name) => Promise.resolve(fetched[name] || null);
         const cached = (name) => fetch(name, {cache: 'force-cache'}).catch(() => null);
         return caches
             .open(handoff)
@@ -207,8 +210,8 @@ var project1Page = (() => {
                 Promise.all(
                     [
                         ['./', cached(location.href)],
-                        ['Project1.js', cached('Project1.js')],
-                        ['Project1.wasm', Promise.resolve(kept)],
+                        ['Project1.js', kept('Project1.js')],
+                        ['Project1.wasm', kept('Project1.wasm')],
                     ].map(([name, got]) => got.then((r) => (r && r.ok ? cache.put(name, r) : null))),
                 ),
             )
@@ -352,6 +355,9 @@ var project1Page = (() => {
             });
             for (const type of ['resize', 'fullscreenchange']) addEventListener(type, () => push(Kind.Repaint));
             addEventListener('click', fullScreen, {passive: true});
+            addEventListener('gamepadconnected', () => {
+                gamepadSeen = true;
+            });
             // The canvas's exact device pixels, where the browser tells them.
             const canvas = Module.canvas;
             if (canvas && typeof ResizeObserver !== 'undefined') {
@@ -445,16 +451,22 @@ var project1Page = (() => {
             }
             w = Math.max(w, 1);
             h = Math.max(h, 1);
+            // A new size leaves the canvas all black (it has no alpha).
+            const resized = canvas.width !== w || canvas.height !== h;
             if (canvas.width !== w) canvas.width = w;
             if (canvas.height !== h) canvas.height = h;
             HEAP32[width >> 2] = w;
             HEAP32[height >> 2] = h;
-            return 1;
+            return resized ? 2 : 1;
         },
 
-        putPicture(rgba, width, height, rects, count) {
+        putPicture(rgba, width, height, left, top, rects, count, blackFirst) {
             const drawn = drawing();
             if (!drawn) return 0;
+            if (blackFirst) {
+                drawn.fillStyle = '#000';
+                drawn.fillRect(0, 0, drawn.canvas.width, drawn.canvas.height);
+            }
             // The picture is seen where it lies in the program's memory; the
             // view is made again when that memory grows or the picture moves
             // or changes size.
@@ -471,7 +483,7 @@ var project1Page = (() => {
             }
             for (let i = 0; i < count; ++i) {
                 const r = (rects >> 2) + 4 * i;
-                drawn.putImageData(image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+                drawn.putImageData(image, left, top, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
             }
             // After this visit the page plays offline too: the service worker
             // is registered once the first picture is painted, so nothing it
@@ -526,6 +538,10 @@ var project1Page = (() => {
         },
 
         gamepadCount() {
+            // None before the browser says one is there (it shows none to a
+            // page before a press on it): the first ask of the browser is
+            // slow, and no reason to hold up the first picture.
+            if (!gamepadSeen) return 0;
             const all = navigator.getGamepads ? navigator.getGamepads() : [];
             gamepads = Array.from(all || []).filter((pad) => pad && pad.connected);
             return gamepads.length;

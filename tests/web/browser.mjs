@@ -79,14 +79,24 @@ const types = {
     '.webmanifest': 'application/manifest+json',
 };
 
+// `body` compressed with gzip at level 9, as a web host keeps it: each body
+// once in this process (by its SHA-256 `tag`), so no answer waits for its
+// compression (at level 9 the page's program takes 150 ms, more than a round
+// trip), and the figures measure the page rather than this server.
+const compressed = new Map();
+export function gzipOnce(body, tag = createHash('sha256').update(body).digest('hex')) {
+    if (!compressed.has(tag)) compressed.set(tag, gzipSync(body, {level: 9}));
+    return compressed.get(tag);
+}
+
 // Serves the folders given, by their names (/<name>/...), on a free port of
 // 127.0.0.1. Every path asked for is kept in `requests`; one in `refused`
 // gets no answer: its connection is cut, as by a network lost halfway
 // through a visit. Each file has its ETag, which a browser may revalidate
 // (answered 304, no body). By default a browser may keep a file but must ask
 // again every time (no-cache); with `host` the answers are a web host's:
-// gzip-compressed at level 9 when the browser takes it, fresh for 10
-// minutes. Each answer
+// gzip-compressed at level 9 when the browser takes it (gzipOnce), fresh for
+// 10 minutes. Each answer
 // is noted in `answers` ({path, status, bytes}, bytes as sent). `hooks.inject`,
 // while set, is a script put first into the <head> of every HTML answer: a
 // browser that cannot run a script of its own before the page's (WebKit's
@@ -124,7 +134,8 @@ export async function serve(
                     ),
             );
         const headers = {'Content-Type': types[extname(file)] || 'application/octet-stream'};
-        const tag = `"${createHash('sha256').update(body).digest('hex').slice(0, 16)}"`;
+        const sum = createHash('sha256').update(body).digest('hex');
+        const tag = `"${sum.slice(0, 16)}"`;
         headers.ETag = tag;
         headers['Cache-Control'] = host ? 'max-age=600' : 'no-cache';
         if (request.headers['if-none-match'] === tag) {
@@ -133,7 +144,7 @@ export async function serve(
             return;
         }
         if (host && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-            body = gzipSync(body, {level: 9});
+            body = gzipOnce(body, sum);
             headers['Content-Encoding'] = 'gzip';
         }
         answers.push({path: pathname, status: 200, bytes: body.length});

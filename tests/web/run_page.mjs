@@ -69,8 +69,11 @@ try {
         said,
     );
     if (!session.supports('sharedHttpCache')) {
-        // FIXME: the page's own fetches of its document and script find
-        // nothing in this engine's HTTP cache here, so those are fetched twice.
+        // FIXME: the page's own fetch of its document finds nothing in this
+        // engine's HTTP cache here, and the document served to it holds the
+        // test's script (its driver runs none before the page's), so the
+        // worker, finding another sum, fetches it again; the browser itself
+        // asks for the favicon twice.
         skip('a first visit downloads every other file once too', `${engine}: ${said}`);
     } else {
         check('a first visit downloads every other file once too', kept && again.length === 0, said);
