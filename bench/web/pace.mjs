@@ -1,6 +1,7 @@
 // The web build's pace, measured in Debian's headless Chromium as a busy
-// laptop has it: the browser on two cores (taskset), alone and then beside
-// two processes that spin on the same cores. For the page and for the usual
+// laptop has it: the browser on two cores (taskset; PROJECT1_WEB_CORES names
+// others, measure.mjs), alone and then beside two processes that spin on the
+// same cores. For the page and for the usual
 // SDL2 way built for the browser (project1_usual_way: SDL's renderer on
 // WebGL, emscripten_set_main_loop), interleaved in one run:
 //   - the share of animation frames with exactly one picture while the tank
@@ -17,7 +18,14 @@
 // figures are reported beside ours, not as a yardstick.
 
 import {sleep, startBrowser} from '../../tests/web/browser.mjs';
-import {busyCores, distribution, instrument, paceWhileTurning, pressesToFrames} from '../../tests/web/measure.mjs';
+import {
+    busyCores,
+    distribution,
+    instrument,
+    paceCores,
+    paceWhileTurning,
+    pressesToFrames,
+} from '../../tests/web/measure.mjs';
 import {median, pagesOf} from './pages.mjs';
 
 const [build, chromiumPath, roundsArg = '3', secondsArg = '5', pressesArg = '40'] = process.argv.slice(2);
@@ -29,7 +37,7 @@ const rounds = Number(roundsArg),
     seconds = Number(secondsArg),
     pressCount = Number(pressesArg);
 const {page: pageDir, usual: usualDir} = pagesOf(build);
-const cores = '0,1';
+const cores = paceCores;
 const percent = (x) => `${(100 * x).toFixed(1)} %`;
 
 const session = await startBrowser(

@@ -372,7 +372,12 @@ async function startWebKit(
     const startSession = async (ratio) => {
         await endSession();
         const screen = `${800 * ratio}x${600 * ratio}x24`;
-        xvfb = started('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp'], {
+        // The display server draws what the browser shows: on the browser's
+        // cores too, as on a laptop.
+        const pinned = cores ? ['taskset', '-c', cores] : [];
+        const onCores = (program, args, options) =>
+            cores ? started('taskset', ['-c', cores, program, ...args], options) : started(program, args, options);
+        xvfb = onCores('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp'], {
             stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
         });
         const display = await new Promise((resolve, reject) => {
@@ -382,9 +387,8 @@ async function startWebKit(
                 resolve(`:${String(chunk).trim()}`);
             });
         });
-        windowManager = started('openbox', [], {env: {...process.env, DISPLAY: display}});
+        windowManager = onCores('openbox', [], {env: {...process.env, DISPLAY: display}});
         const port = await freePort();
-        const pinned = cores ? ['taskset', '-c', cores] : [];
         driver = started('timeout', ['--kill-after=5', String(lifetime), ...pinned, driverBinary, `--port=${port}`], {
             env: {...process.env, DISPLAY: display, GDK_SCALE: String(ratio), GDK_DPI_SCALE: '1'},
         });

@@ -12,12 +12,20 @@
 // Before the page's own scripts run, the test counts the pictures put onto
 // the canvas and numbers the browser's animation frames (measure.mjs), so
 // that the frame each picture is painted in can be told. The browser runs
-// on two cores, as on a small laptop, and the pace is also measured with two
-// busy processes beside it there.
+// on two cores (PROJECT1_WEB_CORES, measure.mjs), as on a small laptop, and
+// the pace is also measured with two busy processes beside it there.
 
 import {checks, compareCanvas, sleep} from './browser.mjs';
 import {startEngine} from './engines.mjs';
-import {busyCores, distribution, instrument, paceWhileTurning, presents, pressesToFrames} from './measure.mjs';
+import {
+    busyCores,
+    distribution,
+    instrument,
+    paceCores,
+    paceWhileTurning,
+    presents,
+    pressesToFrames,
+} from './measure.mjs';
 
 const [pageDir, framesTool, browserPath, engine = 'chromium'] = process.argv.slice(2);
 if (!pageDir || !framesTool || !browserPath) {
@@ -34,7 +42,7 @@ const noErrors = async (page, what) => {
 // The canvas as read back, compared by the Linux build's program.
 const compare = (page, mode) => compareCanvas(page, framesTool, session.scratch, 'screen', mode);
 
-const cores = '0,1';
+const cores = paceCores;
 const session = await startEngine(engine, browserPath, {page: pageDir}, {cores});
 console.log(`     in ${engine}`);
 const openPage = (width, height, ratio) => session.openPage('/page/', {width, height, ratio, before: instrument});
