@@ -429,8 +429,12 @@ TEST(FramePacer, FramesTickOnceInEachRefreshThatBegan)
     // A new way to the screen: the refreshes that began before it held no
     // tick of it, so the first tick waits for the next one.
     EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh);
-    for (std::uint32_t frame = 8; frame < 12; ++frame) {
+    // The rate a browser reports is measured from its frames' times and
+    // wavers on a busy machine: that starts nothing over.
+    const int rates[] = {60, 61, 59, 0, 120, 60};
+    for (std::uint32_t frame = 8; frame < 14; ++frame) {
         facts.Frame = frame;
+        facts.RateHz = rates[frame - 8];
         EXPECT_EQ(pacer.NextTickDueUs(facts), 0u) << "refresh " << frame << " began: due at once";
         pacer.TickBegins();
         clock.nowUs += 3000;
@@ -455,32 +459,6 @@ TEST(FramePacer, FramesTickOnceInEachRefreshThatBegan)
     EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh);
     facts.Frame = 0;
     EXPECT_EQ(pacer.NextTickDueUs(facts), 0u);
-}
-
-TEST(FramePacer, FramesKeepTheirTickWhileTheRateWavers)
-{
-    // A browser's rate is measured from its frames' times, and wavers by a
-    // hertz or so on a busy machine; only a new path starts over.
-    platform::fake::FakeClock clock;
-    display::FramePacer pacer(clock);
-    platform::RefreshFacts facts{platform::RefreshTie::Frames, 0, 0};
-    facts.Frame = 1;
-    EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh);
-    const int rates[] = {60, 61, 60, 59, 60, 0, 120, 60};
-    for (const int rate : rates) {
-        facts.RateHz = rate;
-        ++facts.Frame;
-        EXPECT_EQ(pacer.NextTickDueUs(facts), 0u) << rate << " Hz: the refresh that began has its tick";
-        pacer.TickBegins();
-        clock.nowUs += 3000;
-        pacer.Wait(facts);
-        pacer.Shown();
-        EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh) << rate << " Hz";
-    }
-    facts.Path = 1;
-    ++facts.Frame;
-    EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh)
-        << "a new path waits for the next refresh";
 }
 
 } // namespace
