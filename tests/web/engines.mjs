@@ -453,9 +453,24 @@ async function startWebKit(
                 }),
             touch: null,
             click: (x, y) => call('POST', '/actions', {actions: mouseClick(x, y)}),
-            // Minimised, and back at its size.
-            minimise: (minimised) =>
-                minimised ? call('POST', '/window/minimize', {}) : call('POST', '/window/rect', rect),
+            // Minimised, and back at its size. The window manager takes the
+            // rectangle of a window restored now for its frame's, now for its
+            // contents' (the page 798x537 every other time, resized after it
+            // was shown): it is set again until the page has its own size,
+            // and has kept it a while, so that no resize of the harness's
+            // comes while the page is measured.
+            minimise: async (minimised) => {
+                if (minimised) return call('POST', '/window/minimize', {});
+                const own = `!document.hidden && innerWidth === ${width} && innerHeight === ${height}`;
+                for (let tries = 0; tries < 5; ++tries) {
+                    await call('POST', '/window/rect', rect);
+                    let kept = 0;
+                    for (const end = Date.now() + 1000; Date.now() < end && kept < 4; await sleep(50))
+                        kept = (await evaluate(own)) ? kept + 1 : 0;
+                    if (kept >= 4) return;
+                }
+                throw new Error(`WebKitGTK's window came back at another size than ${width}x${height}`);
+            },
             reload: async () => {
                 errors.push(...(await errorsSeen()));
                 await call('POST', '/refresh', {});
