@@ -42,8 +42,14 @@ void FramePacer::Follow(const platform::RefreshFacts& refresh)
     // A timed device that cannot say its period is paced as one that returns at once.
     const platform::RefreshTie tie =
         refresh.Tie == platform::RefreshTie::Timed && !timed ? platform::RefreshTie::Free : refresh.Tie;
-    if (following_ && refresh.Path == path_ && tie == tie_ && rate == rateHz_)
+    // Where the frames themselves pace the ticks, the rate plays no part in
+    // the way to the screen: a browser measures it from its frames' times, and
+    // an estimate that wavers (60, 61, 60 Hz) must not cost a tick each time.
+    const bool sameRate = rate == rateHz_ || tie == platform::RefreshTie::Frames;
+    if (following_ && refresh.Path == path_ && tie == tie_ && sameRate) {
+        rateHz_ = rate;
         return;
+    }
     following_ = true;
     path_ = refresh.Path;
     tie_ = tie;

@@ -23,7 +23,9 @@
 // one handed over for the same refresh. Where the platform says when each
 // refresh begins (RefreshTie::Frames: a browser's animation frames), one tick
 // is due in each refresh as soon as it has begun, and never between: until
-// then the frame clock waits for the refresh or an event, and nothing sleeps.
+// then the frame clock waits for the refresh or an event, and nothing sleeps;
+// the rate it reports (a browser's, measured from its frames) may waver
+// without starting anything over.
 //
 // The first tick on a new grid, and the first after a pause in the ticks
 // (the program active again after another was, a failure's box closed), is

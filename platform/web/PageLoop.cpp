@@ -11,7 +11,11 @@ namespace platform::web {
 namespace {
 
 // A loop that never waits (nothing paces it: no screen) still leaves the
-// page its turn after this long.
+// page its turn after this long, counted from the end of the run's first
+// pass: the pass the page resumed the loop for (a tick, in an animation
+// frame) may take what it takes on a busy machine, and the few after it
+// that lead to the next wait still ask for the next frame from inside this
+// one, which a run cut short would miss.
 constexpr double LongestRunMs = 10;
 
 Pass loop;
@@ -42,8 +46,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void project1_resume()
     if (running || !loop)
         return;
     running = true;
-    const double start = emscripten_get_now();
-    for (;;) {
+    double start = 0;
+    for (bool first = true;; first = false) {
         yielded = false;
         if (!loop()) {
             loop = nullptr;
@@ -51,7 +55,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void project1_resume()
         }
         if (yielded)
             break;
-        if (emscripten_get_now() - start > LongestRunMs) {
+        if (first)
+            start = emscripten_get_now();
+        else if (emscripten_get_now() - start > LongestRunMs) {
             project1_again_soon();
             break;
         }

@@ -429,8 +429,12 @@ TEST(FramePacer, FramesTickOnceInEachRefreshThatBegan)
     // A new way to the screen: the refreshes that began before it held no
     // tick of it, so the first tick waits for the next one.
     EXPECT_EQ(pacer.NextTickDueUs(facts), IFrameSchedule::AtNextRefresh);
-    for (std::uint32_t frame = 8; frame < 12; ++frame) {
+    // The rate a browser reports is measured from its frames' times and
+    // wavers on a busy machine: that starts nothing over.
+    const int rates[] = {60, 61, 59, 0, 120, 60};
+    for (std::uint32_t frame = 8; frame < 14; ++frame) {
         facts.Frame = frame;
+        facts.RateHz = rates[frame - 8];
         EXPECT_EQ(pacer.NextTickDueUs(facts), 0u) << "refresh " << frame << " began: due at once";
         pacer.TickBegins();
         clock.nowUs += 3000;

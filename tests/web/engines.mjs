@@ -372,7 +372,12 @@ async function startWebKit(
     const startSession = async (ratio) => {
         await endSession();
         const screen = `${800 * ratio}x${600 * ratio}x24`;
-        xvfb = started('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp'], {
+        // The display server draws what the browser shows: on the browser's
+        // cores too, as on a laptop.
+        const pinned = cores ? ['taskset', '-c', cores] : [];
+        const onCores = (program, args, options) =>
+            cores ? started('taskset', ['-c', cores, program, ...args], options) : started(program, args, options);
+        xvfb = onCores('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp'], {
             stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
         });
         const display = await new Promise((resolve, reject) => {
@@ -382,9 +387,8 @@ async function startWebKit(
                 resolve(`:${String(chunk).trim()}`);
             });
         });
-        windowManager = started('openbox', [], {env: {...process.env, DISPLAY: display}});
+        windowManager = onCores('openbox', [], {env: {...process.env, DISPLAY: display}});
         const port = await freePort();
-        const pinned = cores ? ['taskset', '-c', cores] : [];
         driver = started('timeout', ['--kill-after=5', String(lifetime), ...pinned, driverBinary, `--port=${port}`], {
             env: {...process.env, DISPLAY: display, GDK_SCALE: String(ratio), GDK_DPI_SCALE: '1'},
         });
@@ -449,9 +453,24 @@ async function startWebKit(
                 }),
             touch: null,
             click: (x, y) => call('POST', '/actions', {actions: mouseClick(x, y)}),
-            // Minimised, and back at its size.
-            minimise: (minimised) =>
-                minimised ? call('POST', '/window/minimize', {}) : call('POST', '/window/rect', rect),
+            // Minimised, and back at its size. The window manager takes the
+            // rectangle of a window restored now for its frame's, now for its
+            // contents' (the page 798x537 every other time, resized after it
+            // was shown): it is set again until the page has its own size,
+            // and has kept it a while, so that no resize of the harness's
+            // comes while the page is measured.
+            minimise: async (minimised) => {
+                if (minimised) return call('POST', '/window/minimize', {});
+                const own = `!document.hidden && innerWidth === ${width} && innerHeight === ${height}`;
+                for (let tries = 0; tries < 5; ++tries) {
+                    await call('POST', '/window/rect', rect);
+                    let kept = 0;
+                    for (const end = Date.now() + 1000; Date.now() < end && kept < 4; await sleep(50))
+                        kept = (await evaluate(own)) ? kept + 1 : 0;
+                    if (kept >= 4) return;
+                }
+                throw new Error(`WebKitGTK's window came back at another size than ${width}x${height}`);
+            },
             reload: async () => {
                 errors.push(...(await errorsSeen()));
                 await call('POST', '/refresh', {});

@@ -109,6 +109,11 @@ export function distribution(results) {
         .join(', ');
 }
 
+// The cores the browser runs on for the page's pace (taskset's list): two,
+// as on a small laptop; PROJECT1_WEB_CORES names others (a machine whose
+// first cores are busy with a build).
+export const paceCores = process.env.PROJECT1_WEB_CORES || '0,1';
+
 // A busy laptop: `n` processes that spin on the given cores (taskset's list)
 // until stop() is called.
 export function busyCores(cores, n) {

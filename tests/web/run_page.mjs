@@ -12,12 +12,20 @@
 // Before the page's own scripts run, the test counts the pictures put onto
 // the canvas and numbers the browser's animation frames (measure.mjs), so
 // that the frame each picture is painted in can be told. The browser runs
-// on two cores, as on a small laptop, and the pace is also measured with two
-// busy processes beside it there.
+// on two cores (PROJECT1_WEB_CORES, measure.mjs), as on a small laptop, and
+// the pace is also measured with two busy processes beside it there.
 
 import {checks, compareCanvas, sleep} from './browser.mjs';
 import {startEngine} from './engines.mjs';
-import {busyCores, distribution, instrument, paceWhileTurning, presents, pressesToFrames} from './measure.mjs';
+import {
+    busyCores,
+    distribution,
+    instrument,
+    paceCores,
+    paceWhileTurning,
+    presents,
+    pressesToFrames,
+} from './measure.mjs';
 
 const [pageDir, framesTool, browserPath, engine = 'chromium'] = process.argv.slice(2);
 if (!pageDir || !framesTool || !browserPath) {
@@ -34,7 +42,7 @@ const noErrors = async (page, what) => {
 // The canvas as read back, compared by the Linux build's program.
 const compare = (page, mode) => compareCanvas(page, framesTool, session.scratch, 'screen', mode);
 
-const cores = '0,1';
+const cores = paceCores;
 const session = await startEngine(engine, browserPath, {page: pageDir}, {cores});
 console.log(`     in ${engine}`);
 const openPage = (width, height, ratio) => session.openPage('/page/', {width, height, ratio, before: instrument});
@@ -109,32 +117,16 @@ try {
     }
 
     // Turning, every picture differs: one of them in every animation frame,
-    // never two, also with the two cores busy. (The benchmark holds the
-    // strict figure; this is a lenient bound.)
-    // FIXME: this page misses frames in Firefox (a picture in 91-100 % of
-    // them, up to 14 of the first 60 once the tab is shown again, 16-19 of
-    // 20 presses painted in the next frame) and in WebKitGTK (95-97 %, 5 of
-    // 60, 19 of 20), where a page that only puts a picture in each animation
-    // frame keeps all of them: their bounds are the page's figures there for
-    // now, to be raised to Chromium's once it keeps the pace in every engine.
-    const paceBound = {chromium: 0.97, firefox: 0.85, webkit: 0.9}[engine];
-    const missedAtShow = {chromium: 3, firefox: 20, webkit: 10}[engine];
-    const pressesNext = {chromium: 18, firefox: 14, webkit: 16}[engine];
-    // FIXME: headless Firefox and WebKitGTK here also miss frames in bursts
-    // when the machine is busy (Firefox 248 of 300 with one picture once, 26
-    // of 61 once the tab was back; WebKitGTK 249 of 282 with two cores busy):
-    // there a pace below its bound is reported, not failed. A frame with two
-    // pictures, or a burst, fails in every engine.
-    const paceCheck = (what, withinBound, never, detail) => {
-        if (engine !== 'chromium' && never && !withinBound) skip(what, `${engine}, below its bound: ${detail}`);
-        else check(what, withinBound && never, detail);
-    };
+    // never two, also with the two cores busy, in every engine. (The
+    // benchmark holds the strict figure; this is a lenient bound.)
+    const paceBound = 0.97;
+    const missedAtShow = 3;
+    const pressesNext = 18;
     const paceText = (p) => `${p.one} of ${p.frames} frames with one picture, ${p.more} with more, ${p.none} with none`;
     const pace = await paceWhileTurning(page, 3);
-    paceCheck(
+    check(
         'one picture in every animation frame while turning',
-        pace.share >= paceBound,
-        pace.more === 0,
+        pace.share >= paceBound && pace.more === 0,
         paceText(pace),
     );
     const load = busyCores(cores, 2);
@@ -144,19 +136,17 @@ try {
     } finally {
         load.stop();
     }
-    paceCheck(
+    check(
         'one picture in every animation frame, two cores busy',
-        loaded.share >= paceBound,
-        loaded.more === 0,
+        loaded.share >= paceBound && loaded.more === 0,
         paceText(loaded),
     );
     // A press is painted in the first animation frame after its key event.
     const pressed = await pressesToFrames(page, 20);
     const next = pressed.filter((r) => r && r.frames === 1).length;
-    paceCheck(
+    check(
         'a press is painted in the next animation frame',
         next >= pressesNext,
-        true,
         `${next} of ${pressed.length} (frames after the key's: ${distribution(pressed)})`,
     );
     await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
@@ -186,10 +176,9 @@ try {
     const resumed = await page.evaluate(`window.__project1Test.presents.slice(${atShow}).map((p) => p.frame)`);
     const framesShown = (await page.evaluate('window.__project1Test.frame')) - frameAtShow;
     const twice = resumed.filter((f, i) => i > 0 && f === resumed[i - 1]).length;
-    paceCheck(
+    check(
         'drawing resumes when the tab is back, one picture a frame at once, no burst',
-        resumed.length >= framesShown - missedAtShow,
-        twice === 0 && resumed[0] - frameAtShow <= 2,
+        resumed.length >= framesShown - missedAtShow && twice === 0 && resumed[0] - frameAtShow <= 2,
         `${resumed.length} pictures in ${framesShown} frames, ${twice} sharing one, ` +
             `the first ${resumed[0] - frameAtShow} frames after`,
     );
