@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 
 namespace assets {
 
@@ -320,14 +321,17 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     at += 4;
     if (rowUnits == 0)
         return std::nullopt;
-    std::vector<std::uint8_t> out(size);
-    std::copy_n(packed.begin() + 8, head, out.begin());
+    // Both buffers are made by one fill of their bytes, and the result
+    // handed over by one copy: a vector made at its size sets each byte by a
+    // call in the size-optimised page build.
+    const auto out = std::make_unique<std::uint8_t[]>(size);
+    std::copy_n(packed.begin() + 8, head, out.get());
     const std::size_t units = (size - head + Unit - 1) / Unit;
-    std::vector<std::uint8_t> indices(units);
+    const auto indices = std::make_unique<std::uint8_t[]>(units);
     Odds odds(rowUnits);
     Decoder coder(packed, at);
     for (std::size_t n = 0; n < units; ++n) {
-        odds.Place(indices.data(), n);
+        odds.Place(indices.get(), n);
         std::size_t index = 0;
         while (index + 1 < colours) {
             const unsigned no = coder.Code(odds.Zero(index));
@@ -343,15 +347,15 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     if (!coder.Whole())
         return std::nullopt;
     // The units from their indices, a cut last one as far as it goes.
-    std::uint8_t* to = out.data() + head;
+    std::uint8_t* to = out.get() + head;
     for (std::size_t n = 0; n + 1 < units; ++n, to += Unit) {
         const std::uint8_t* unit = palette + Unit * indices[n];
         to[0] = unit[0];
         to[1] = unit[1];
         to[2] = unit[2];
     }
-    std::copy_n(palette + Unit * indices[units - 1], out.data() + size - to, to);
-    return out;
+    std::copy_n(palette + Unit * indices[units - 1], out.get() + size - to, to);
+    return std::vector<std::uint8_t>(out.get(), out.get() + size);
 }
 
 } // namespace assets
