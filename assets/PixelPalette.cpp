@@ -296,7 +296,7 @@ std::vector<std::uint8_t> PackPixels(std::span<const std::uint8_t> bytes, std::s
     return shortest;
 }
 
-std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8_t> packed)
+std::optional<UnpackedBytes> UnpackPixels(std::span<const std::uint8_t> packed)
 {
     if (packed.size() < 8)
         return std::nullopt;
@@ -308,7 +308,9 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     if (head == size) {
         if (at != packed.size())
             return std::nullopt;
-        return std::vector<std::uint8_t>(packed.begin() + 8, packed.end());
+        UnpackedBytes out(size);
+        std::copy_n(packed.begin() + 8, size, out.data());
+        return out;
     }
     if (at >= packed.size())
         return std::nullopt;
@@ -321,12 +323,10 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     at += 4;
     if (rowUnits == 0)
         return std::nullopt;
-    // Both buffers are made by one fill of their bytes, and the result
-    // handed over by one copy: a vector made at its size sets each byte by a
-    // call in the size-optimised page build.
-    const auto out = std::make_unique<std::uint8_t[]>(size);
-    std::copy_n(packed.begin() + 8, head, out.get());
+    UnpackedBytes out(size);
+    std::copy_n(packed.begin() + 8, head, out.data());
     const std::size_t units = (size - head + Unit - 1) / Unit;
+    // Made by one fill of its bytes, for the reason UnpackedBytes is.
     const auto indices = std::make_unique<std::uint8_t[]>(units);
     Odds odds(rowUnits);
     Decoder coder(packed, at);
@@ -347,15 +347,15 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     if (!coder.Whole())
         return std::nullopt;
     // The units from their indices, a cut last one as far as it goes.
-    std::uint8_t* to = out.get() + head;
+    std::uint8_t* to = out.data() + head;
     for (std::size_t n = 0; n + 1 < units; ++n, to += Unit) {
         const std::uint8_t* unit = palette + Unit * indices[n];
         to[0] = unit[0];
         to[1] = unit[1];
         to[2] = unit[2];
     }
-    std::copy_n(palette + Unit * indices[units - 1], out.get() + size - to, to);
-    return std::vector<std::uint8_t>(out.get(), out.get() + size);
+    std::copy_n(palette + Unit * indices[units - 1], out.data() + size - to, to);
+    return out;
 }
 
 } // namespace assets
