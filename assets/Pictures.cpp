@@ -2,7 +2,6 @@
 
 #include <array>
 #include <optional>
-#include <vector>
 
 #include "assets/PixelPalette.h"
 
@@ -45,10 +44,12 @@ std::span<const std::uint8_t> PackedPicture(Picture picture)
 std::span<const std::uint8_t> StoredPicture(Picture picture)
 {
     // Each picture is unpacked once, when it is first asked for, and kept.
-    static std::array<std::optional<std::vector<std::uint8_t>>, 7> unpacked;
+    static std::array<std::optional<UnpackedBytes>, 7> unpacked;
     auto& kept = unpacked.at(static_cast<std::size_t>(picture));
     if (!kept)
-        kept = UnpackPixels(PackedPicture(picture)).value_or(std::vector<std::uint8_t>{});
+        kept = UnpackPixels(PackedPicture(picture));
+    if (!kept)
+        kept.emplace(0);
     return *kept;
 }
 

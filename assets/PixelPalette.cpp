@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 
 namespace assets {
 
@@ -295,7 +296,7 @@ std::vector<std::uint8_t> PackPixels(std::span<const std::uint8_t> bytes, std::s
     return shortest;
 }
 
-std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8_t> packed)
+std::optional<UnpackedBytes> UnpackPixels(std::span<const std::uint8_t> packed)
 {
     if (packed.size() < 8)
         return std::nullopt;
@@ -307,7 +308,9 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     if (head == size) {
         if (at != packed.size())
             return std::nullopt;
-        return std::vector<std::uint8_t>(packed.begin() + 8, packed.end());
+        UnpackedBytes out(size);
+        std::copy_n(packed.begin() + 8, size, out.data());
+        return out;
     }
     if (at >= packed.size())
         return std::nullopt;
@@ -320,14 +323,15 @@ std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8
     at += 4;
     if (rowUnits == 0)
         return std::nullopt;
-    std::vector<std::uint8_t> out(size);
-    std::copy_n(packed.begin() + 8, head, out.begin());
+    UnpackedBytes out(size);
+    std::copy_n(packed.begin() + 8, head, out.data());
     const std::size_t units = (size - head + Unit - 1) / Unit;
-    std::vector<std::uint8_t> indices(units);
+    // Made by one fill of its bytes, for the reason UnpackedBytes is.
+    const auto indices = std::make_unique<std::uint8_t[]>(units);
     Odds odds(rowUnits);
     Decoder coder(packed, at);
     for (std::size_t n = 0; n < units; ++n) {
-        odds.Place(indices.data(), n);
+        odds.Place(indices.get(), n);
         std::size_t index = 0;
         while (index + 1 < colours) {
             const unsigned no = coder.Code(odds.Zero(index));

@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -37,9 +38,28 @@ namespace assets {
 
 std::vector<std::uint8_t> PackPixels(std::span<const std::uint8_t> bytes, std::size_t rowUnits);
 
+// Unpacked bytes: made at their size with no pass over them before the
+// unpacking writes each one (a vector made at its size sets each byte by a
+// call in the size-optimised page build, and the page's first picture waits
+// for the field's 1.4 MB).
+class UnpackedBytes {
+public:
+    explicit UnpackedBytes(std::size_t size) : bytes_(new std::uint8_t[size]), size_(size) {}
+    std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    const std::uint8_t* begin() const { return bytes_.get(); }
+    const std::uint8_t* end() const { return bytes_.get() + size_; }
+    operator std::span<const std::uint8_t>() const { return {bytes_.get(), size_}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_;
+};
+
 // The bytes back, or nothing when `packed` is not such a form (cut short, a
 // head beyond the size, a row of no units, an index beyond the palette,
 // bytes left over).
-std::optional<std::vector<std::uint8_t>> UnpackPixels(std::span<const std::uint8_t> packed);
+std::optional<UnpackedBytes> UnpackPixels(std::span<const std::uint8_t> packed);
 
 } // namespace assets

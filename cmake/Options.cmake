@@ -22,10 +22,12 @@ if(EMSCRIPTEN)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR} --no-experimental-fetch)
   # The program throws and catches its failures, in WebAssembly's own
   # exceptions (no JavaScript call around every call that may throw);
-  # WebAssembly's SIMD for the scaler's lanes; no path of the build machine
-  # in what is handed out.
-  add_compile_options(-fwasm-exceptions -msimd128 -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
-  add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+  # WebAssembly's SIMD for the scaler's lanes; its bulk memory operations,
+  # so that a fill or copy of a buffer is one instruction the browser runs
+  # at full speed from the start, not the C library's loop run unoptimised
+  # at first; no path of the build machine in what is handed out.
+  add_compile_options(-fwasm-exceptions -msimd128 -mbulk-memory -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  add_link_options(-fwasm-exceptions -mbulk-memory -sALLOW_MEMORY_GROWTH=1)
   # The release page is optimised for size, as one whole program: compiled
   # for size (after the build type's -O3, so -Oz wins) and optimised across
   # every library at the link (-flto), which also makes the code for size.

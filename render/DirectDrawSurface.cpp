@@ -7,7 +7,7 @@
 
 TDirectDrawSurface::TDirectDrawSurface(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)),
-      pixels_(static_cast<std::size_t>(width_) * height_, 0)
+      pixels_(std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(width_) * height_))
 {
 }
 
@@ -15,10 +15,11 @@ void TDirectDrawSurface::Fill(std::uint16_t value)
 {
     // Once per tick on the whole back buffer: as fast as a plain memory fill.
     if ((value & 0xFF) == (value >> 8)) {
-        std::memset(pixels_.data(), value & 0xFF, pixels_.size() * sizeof(std::uint16_t));
+        std::memset(pixels_.get(), value & 0xFF,
+                    static_cast<std::size_t>(width_) * height_ * sizeof(std::uint16_t));
         return;
     }
-    std::fill(pixels_.begin(), pixels_.begin() + width_, value);
+    std::fill_n(pixels_.get(), width_, value);
     for (int y = 1; y < height_; ++y)
         std::memcpy(Row(y), Row(0), static_cast<std::size_t>(width_) * sizeof(std::uint16_t));
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 class TDirectDrawSurface {
 public:
@@ -18,10 +17,10 @@ public:
     int Height() const { return height_; }
     // Pixels from the start of one row to the start of the next.
     int Pitch() const { return width_; }
-    std::uint16_t* Pixels() { return pixels_.data(); }
-    const std::uint16_t* Pixels() const { return pixels_.data(); }
-    std::uint16_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    const std::uint16_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    std::uint16_t* Pixels() { return pixels_.get(); }
+    const std::uint16_t* Pixels() const { return pixels_.get(); }
+    std::uint16_t* Row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
+    const std::uint16_t* Row(int y) const { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
 
     // Every pixel becomes value.
     void Fill(std::uint16_t value);
@@ -43,7 +42,9 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint16_t> pixels_;
+    // Made zero by one fill of its bytes (a vector made at its size sets
+    // each pixel by a call in the size-optimised page build).
+    std::unique_ptr<std::uint16_t[]> pixels_;
     std::uint16_t colorKey_ = 0;
     bool hasColorKey_ = false;
     bool lost_ = false;

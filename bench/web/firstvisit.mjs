@@ -11,7 +11,7 @@
 // (bench/reference/usual.html), interleaved in one run; median of the
 // rounds. Also the weight of both folders by file, gzip-compressed at level 9.
 //
-//   node --experimental-websocket bench/web/firstvisit.mjs BUILD_WEB CHROMIUM [rounds [waterfall]]
+//   node --experimental-websocket bench/web/firstvisit.mjs BUILD_WEB CHROMIUM [rounds [waterfall|profile]]
 //
 // BUILD_WEB is a configured and built web build folder (the release one,
 // for the figures a player sees) with the usual way's page beside the
@@ -25,16 +25,21 @@
 // With `waterfall`, each visit also prints its requests (start, first and
 // last byte) and the start-up's steps (the program's compile, its first
 // call into the page, the animation frames, the first picture) in order.
+// With `profile`, each visit of the page is sampled by the browser's
+// profiler from its navigation to its first picture, and the functions that
+// took most of that time (their own time, not their callees') are printed:
+// for names, link the build with --profiling-funcs.
 
 import {startBrowser} from '../../tests/web/browser.mjs';
 import {median, pagesOf, weigh} from './pages.mjs';
 
 const [build, chromiumPath, roundsArg = '3', shown = ''] = process.argv.slice(2);
-if (!build || !chromiumPath || !['', 'waterfall'].includes(shown)) {
-    console.error('usage: firstvisit.mjs BUILD_WEB CHROMIUM [rounds [waterfall]]');
+if (!build || !chromiumPath || !['', 'waterfall', 'profile'].includes(shown)) {
+    console.error('usage: firstvisit.mjs BUILD_WEB CHROMIUM [rounds [waterfall|profile]]');
     process.exit(2);
 }
 const waterfall = shown === 'waterfall';
+const profiled = shown === 'profile';
 const rounds = Number(roundsArg);
 const folders = pagesOf(build);
 const weights = {page: weigh(folders.page, 'the page'), usual: weigh(folders.usual, "the usual way's page")};
@@ -123,6 +128,29 @@ async function showWaterfall(which, page) {
     for (const row of rows.sort((a, b) => a.at - b.at)) console.log(`    ${row.text}`);
 }
 
+// The profiler started on the page's session before it is opened, sampling
+// every 100 microseconds.
+const startProfiler = async (call) => {
+    await call('Profiler.enable');
+    await call('Profiler.setSamplingInterval', {interval: 100});
+    await call('Profiler.start');
+};
+
+// The profile taken so far: the 25 functions of most own time, in ms.
+async function showProfile(page) {
+    const {profile} = await page.call('Profiler.stop');
+    const own = new Map();
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    profile.samples.forEach((id, i) => {
+        const {functionName, url} = byId.get(id).callFrame;
+        const name = functionName || `(${url.split('/').pop() || 'program'})`;
+        own.set(name, (own.get(name) || 0) + profile.timeDeltas[i] / 1000);
+    });
+    console.log('  page: own time (ms) to the first picture, by function');
+    for (const [name, ms] of [...own].sort((a, b) => b[1] - a[1]).slice(0, 25))
+        console.log(`    ${String(Math.round(ms)).padStart(5)}  ${name.slice(0, 110)}`);
+}
+
 // One first visit of `which` (page or usual), in a browser of its own: the
 // time of its first picture, in milliseconds, or null when none came in 30 s.
 async function visit(which) {
@@ -134,11 +162,13 @@ async function visit(which) {
             ratio: 3,
             mobile: true,
             before: firstPicture,
-            setUp: phone,
+            setUp:
+                profiled && which === 'page' ? async (call) => (await phone(call), await startProfiler(call)) : phone,
         });
         const shown = await page.until('window.__project1FirstVisit?.first !== null', 30000);
         if (!shown) return null;
         if (waterfall) await showWaterfall(which, page);
+        if (profiled && which === 'page') await showProfile(page);
         return await page.evaluate('window.__project1FirstVisit.first');
     } finally {
         await session.close();

@@ -17,7 +17,8 @@ constexpr std::size_t MaxRuns = 64;
 ChangeFinder::ChangeFinder(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)),
       columns_((width_ + TileWidth - 1) / TileWidth), bands_((height_ + BandHeight - 1) / BandHeight),
-      kept_(static_cast<std::size_t>(width_) * height_), marked_(static_cast<std::size_t>(columns_) * bands_)
+      kept_(std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(width_) * height_)),
+      marked_(static_cast<std::size_t>(columns_) * bands_)
 {
 }
 

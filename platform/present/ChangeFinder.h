@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/present/PixelRect.h"
@@ -56,7 +57,9 @@ private:
     int width_, height_;
     int columns_, bands_; // cells across and down
     bool known_ = false;
-    std::vector<std::uint16_t> kept_;
+    // Made by one fill of its bytes (a vector made at its size sets each
+    // pixel by a call in the size-optimised page build).
+    std::unique_ptr<std::uint16_t[]> kept_;
     std::vector<std::uint8_t> marked_; // bands_ x columns_
     std::vector<Cells> cells_;
     std::vector<PixelRect> rects_;

@@ -20,8 +20,8 @@ PixelRect FitCentred(int screenWidth, int screenHeight, int outputWidth, int out
             static_cast<int>(dh)};
 }
 
-void LayOver(std::vector<std::uint16_t>& screen, int screenWidth, int screenHeight,
-             const std::uint16_t* pixels, int pitch, int width, int height, int x, int y)
+void LayOver(std::uint16_t* screen, int screenWidth, int screenHeight, const std::uint16_t* pixels, int pitch,
+             int width, int height, int x, int y)
 {
     const PixelRect on = ClipTo({x, y, width, height}, screenWidth, screenHeight);
     if (on.Empty())
@@ -49,19 +49,25 @@ void LogicalScreen::Make(int width, int height)
 {
     width_ = width;
     height_ = height;
-    pixels_.assign(static_cast<std::size_t>(width) * height, 0);
+    pixels_ = std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(width) * height);
     current_ = true;
 }
 
 void LogicalScreen::Drop()
 {
-    pixels_.clear();
+    pixels_.reset();
     width_ = height_ = 0;
+}
+
+void LogicalScreen::Black()
+{
+    if (pixels_)
+        std::memset(pixels_.get(), 0, static_cast<std::size_t>(width_) * height_ * sizeof(std::uint16_t));
 }
 
 void LogicalScreen::Clear()
 {
-    std::fill(pixels_.begin(), pixels_.end(), std::uint16_t{0});
+    Black();
     current_ = true;
 }
 
@@ -70,7 +76,7 @@ std::string LogicalScreen::Refusal(ScreenState state, const std::uint16_t* pixel
 {
     if (state == ScreenState::Lost)
         return "the screen is lost";
-    if (state == ScreenState::Missing || pixels_.empty())
+    if (state == ScreenState::Missing || !pixels_)
         return "there is no screen";
     if (!pixels || width <= 0 || height <= 0)
         return "there is no picture";
@@ -85,10 +91,10 @@ LogicalScreen::Shown LogicalScreen::Over(const std::uint16_t* pixels, int pitch,
         return {pixels, pitch};
     }
     if (!current_)
-        std::fill(pixels_.begin(), pixels_.end(), std::uint16_t{0});
+        Black();
     current_ = true;
-    LayOver(pixels_, width_, height_, pixels, pitch, width, height, x, y);
-    return {pixels_.data(), width_};
+    LayOver(pixels_.get(), width_, height_, pixels, pitch, width, height, x, y);
+    return {pixels_.get(), width_};
 }
 
 } // namespace platform::present

@@ -6,8 +6,8 @@
 // presenter, and the page's display, call it at every show.
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/present/PixelRect.h"
 
@@ -18,10 +18,10 @@ namespace platform::present {
 PixelRect FitCentred(int screenWidth, int screenHeight, int outputWidth, int outputHeight);
 
 // The part of a width x height picture (pitch in pixels) at (x, y) that lies
-// on the logical screen (screenWidth x screenHeight, its pixels in `screen`)
+// on the logical screen (screenWidth x screenHeight, its pixels at `screen`)
 // copied over it; the rest of the screen is left as it is.
-void LayOver(std::vector<std::uint16_t>& screen, int screenWidth, int screenHeight,
-             const std::uint16_t* pixels, int pitch, int width, int height, int x, int y);
+void LayOver(std::uint16_t* screen, int screenWidth, int screenHeight, const std::uint16_t* pixels, int pitch,
+             int width, int height, int x, int y);
 
 // Red and blue swapped in the rectangle r of 32-bit pixels (first is the top
 // left pixel of the area r is in, pitch in pixels): XRGB8888 as the scaler
@@ -70,7 +70,12 @@ public:
     Shown Over(const std::uint16_t* pixels, int pitch, int width, int height, int x, int y);
 
 private:
-    std::vector<std::uint16_t> pixels_;
+    // Every pixel of the kept screen black.
+    void Black();
+
+    // Made black by one fill of its bytes (a vector made at its size sets
+    // each pixel by a call in the size-optimised page build).
+    std::unique_ptr<std::uint16_t[]> pixels_;
     int width_ = 0;
     int height_ = 0;
     // Whether pixels_ holds what the screen shows (not after a whole picture).

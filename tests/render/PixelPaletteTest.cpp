@@ -85,7 +85,7 @@ TEST(PixelPalette, EveryInputComesBackExactly)
             const Bytes packed = assets::PackPixels(c.Input, row);
             const auto back = assets::UnpackPixels(packed);
             ASSERT_TRUE(back.has_value()) << c.Name << ", row " << row;
-            EXPECT_EQ(*back, c.Input) << c.Name << ", row " << row;
+            EXPECT_EQ(Bytes(back->begin(), back->end()), c.Input) << c.Name << ", row " << row;
         }
     // What it is for: a field of few colours takes next to nothing after its
     // header as it is; what has too many colours stays as it is.
@@ -113,7 +113,9 @@ TEST(PixelPalette, TheRowAboveSaysTheUnitBelow)
     const std::size_t untold = assets::PackPixels(columns, 1).size();
     EXPECT_LT(told, width + height * 2);
     EXPECT_GT(untold, width * height * 2 / 8 * 3 / 4); // near two bits a unit
-    EXPECT_EQ(assets::UnpackPixels(assets::PackPixels(columns, width)), columns);
+    const auto back = assets::UnpackPixels(assets::PackPixels(columns, width));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(Bytes(back->begin(), back->end()), columns);
 }
 
 TEST(PixelPalette, AFormThatIsNotOneIsRefused)

@@ -44,11 +44,11 @@ TEST(LogicalScreen, OnlyThePartOnTheScreenIsLaidOverIt)
     // 2x1 lands in the bottom right corner; the rest of the screen stays.
     std::vector<std::uint16_t> screen(12, 9);
     const std::uint16_t picture[] = {1, 2, 3, 4, 5, 6};
-    LayOver(screen, 4, 3, picture, 3, 3, 2, 2, 2);
+    LayOver(screen.data(), 4, 3, picture, 3, 3, 2, 2, 2);
     EXPECT_EQ(screen, (std::vector<std::uint16_t>{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 1, 2}));
     // Wholly off the screen, and from above and left of it.
-    LayOver(screen, 4, 3, picture, 3, 3, 2, 5, 0);
-    LayOver(screen, 4, 3, picture, 3, 3, 2, -2, -1);
+    LayOver(screen.data(), 4, 3, picture, 3, 3, 2, 5, 0);
+    LayOver(screen.data(), 4, 3, picture, 3, 3, 2, -2, -1);
     EXPECT_EQ(screen, (std::vector<std::uint16_t>{6, 9, 9, 9, 9, 9, 9, 9, 9, 9, 1, 2}));
 }
 
