@@ -28,9 +28,6 @@ void WaitInPage(WaitFor what, int ms)
         Yield();
 }
 
-// project1_canvas_pixels's answer for a canvas just given a new size.
-constexpr int CanvasResized = 2;
-
 } // namespace
 
 // ---- clock -------------------------------------------------------------------
@@ -133,8 +130,8 @@ bool WebDisplay::MakeScreen()
     if (width <= 0 || height <= 0)
         return Fail("the window has no size");
     int canvasWidth = 0, canvasHeight = 0;
-    const int canvas = project1_canvas_pixels(&canvasWidth, &canvasHeight);
-    if (!canvas)
+    const CanvasAnswer canvas = AskCanvas(canvasWidth, canvasHeight);
+    if (canvas == CanvasAnswer::Missing)
         return Fail("the page has no canvas to draw on");
     logical_.Make(width, height);
     finder_ = std::make_unique<present::ChangeFinder>(width, height);
@@ -175,10 +172,15 @@ void WebDisplay::RepaintWhole()
     whole_ = true;
 }
 
-void WebDisplay::Place(int canvasWidth, int canvasHeight, int answer)
+WebDisplay::CanvasAnswer WebDisplay::AskCanvas(int& canvasWidth, int& canvasHeight)
+{
+    return static_cast<CanvasAnswer>(project1_canvas_pixels(&canvasWidth, &canvasHeight));
+}
+
+void WebDisplay::Place(int canvasWidth, int canvasHeight, CanvasAnswer answer)
 {
     // A new size: the page has just made the canvas all black.
-    const bool cleared = answer == CanvasResized;
+    const bool cleared = answer == CanvasAnswer::Resized;
     if (cleared) {
         barsBlack_ = true;
         RepaintWhole();
@@ -205,8 +207,8 @@ void WebDisplay::Place(int canvasWidth, int canvasHeight, int answer)
 bool WebDisplay::Present(const std::uint16_t* pixels, int pitch)
 {
     int canvasWidth = 0, canvasHeight = 0;
-    const int canvas = project1_canvas_pixels(&canvasWidth, &canvasHeight);
-    if (!canvas) {
+    const CanvasAnswer canvas = AskCanvas(canvasWidth, canvasHeight);
+    if (canvas == CanvasAnswer::Missing) {
         RepaintWhole();
         return Fail("the page has no canvas to draw on");
     }

@@ -101,8 +101,11 @@ public:
 private:
     bool Fail(std::string cause);
     bool Present(const std::uint16_t* pixels, int pitch);
-    // The canvas's size as project1_canvas_pixels said it (its answer).
-    void Place(int canvasWidth, int canvasHeight, int answer);
+    // What project1_canvas_pixels answers, beside the canvas's size.
+    enum class CanvasAnswer { Missing = 0, Kept = 1, Resized = 2 };
+    CanvasAnswer AskCanvas(int& canvasWidth, int& canvasHeight);
+    // The canvas's size as the page said it, with its answer.
+    void Place(int canvasWidth, int canvasHeight, CanvasAnswer answer);
 
     WebWindow& window_;
     std::optional<DisplayMode> mode_;
