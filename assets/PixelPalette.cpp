@@ -236,6 +236,39 @@ private:
     bool bad_ = false;
 };
 
+// The coded units [from, to): each one's index into `indices`, and its bytes
+// into `out` (which starts at unit 0) when it is one of the first `whole`
+// units; false once the coded bytes cannot be a coded form. Called a row at
+// a time and never inlined: a browser first runs the program's code as
+// compiled in a hurry and puts its optimised compile in place only at a
+// function's next call, so the field's 600 rows run optimised after the
+// first few, where one call for the whole field would run as it started.
+[[gnu::noinline]] bool DecodeUnits(Odds& odds, Decoder& coder, std::uint8_t* indices, std::size_t from,
+                                   std::size_t to, const std::uint8_t* palette, std::size_t colours,
+                                   std::uint8_t* out, std::size_t whole)
+{
+    for (std::size_t n = from; n < to; ++n) {
+        odds.Place(indices, n);
+        std::size_t index = 0;
+        while (index + 1 < colours) {
+            const unsigned no = coder.Code(odds.Zero(index));
+            odds.Saw(index, no);
+            if (no == 0)
+                break;
+            ++index;
+        }
+        indices[n] = static_cast<std::uint8_t>(index);
+        if (n < whole) {
+            const std::uint8_t* unit = palette + Unit * index;
+            std::uint8_t* bytes = out + Unit * n;
+            bytes[0] = unit[0];
+            bytes[1] = unit[1];
+            bytes[2] = unit[2];
+        }
+    }
+    return !coder.Bad();
+}
+
 // The form of `bytes` with the first `head` as they are and the rest as
 // indices into `palette` (which holds every unit of the rest).
 std::vector<std::uint8_t> PackWith(std::span<const std::uint8_t> bytes, std::size_t head,
@@ -330,31 +363,16 @@ std::optional<UnpackedBytes> UnpackPixels(std::span<const std::uint8_t> packed)
     const auto indices = std::make_unique<std::uint8_t[]>(units);
     Odds odds(rowUnits);
     Decoder coder(packed, at);
-    for (std::size_t n = 0; n < units; ++n) {
-        odds.Place(indices.get(), n);
-        std::size_t index = 0;
-        while (index + 1 < colours) {
-            const unsigned no = coder.Code(odds.Zero(index));
-            odds.Saw(index, no);
-            if (no == 0)
-                break;
-            ++index;
-        }
-        indices[n] = static_cast<std::uint8_t>(index);
-        if (coder.Bad())
+    // Every unit but a last one cut short by the size is written whole.
+    std::uint8_t* units0 = out.data() + head;
+    for (std::size_t n = 0; n < units; n += std::min(rowUnits, units - n))
+        if (!DecodeUnits(odds, coder, indices.get(), n, n + std::min(rowUnits, units - n), palette, colours,
+                         units0, units - 1))
             return std::nullopt;
-    }
     if (!coder.Whole())
         return std::nullopt;
-    // The units from their indices, a cut last one as far as it goes.
-    std::uint8_t* to = out.data() + head;
-    for (std::size_t n = 0; n + 1 < units; ++n, to += Unit) {
-        const std::uint8_t* unit = palette + Unit * indices[n];
-        to[0] = unit[0];
-        to[1] = unit[1];
-        to[2] = unit[2];
-    }
-    std::copy_n(palette + Unit * indices[units - 1], out.data() + size - to, to);
+    std::uint8_t* last = units0 + Unit * (units - 1);
+    std::copy_n(palette + Unit * indices[units - 1], out.data() + size - last, last);
     return out;
 }
 

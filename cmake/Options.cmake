@@ -36,6 +36,14 @@ if(EMSCRIPTEN)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     add_compile_options(-Oz -flto)
     add_link_options(-Oz -flto)
+    # The .wasm's optimiser inlines a function called from one place only
+    # when it is small. Else it would inline the pictures' unpacking of a
+    # row back into one call for the whole picture, which the browser runs
+    # as first compiled to the end (the row's function is optimised for the
+    # rows after its first few). 300 bytes less gzip-compressed, too. (An
+    # option of the optimiser's run, given where Emscripten lets the link
+    # name its extra passes.)
+    add_link_options(-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100)
   endif()
 elseif(WIN32)
   # The Windows libraries tools/bootstrap.sh cross-builds from Debian's sources

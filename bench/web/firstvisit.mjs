@@ -149,6 +149,23 @@ async function showProfile(page) {
     console.log('  page: own time (ms) to the first picture, by function');
     for (const [name, ms] of [...own].sort((a, b) => b[1] - a[1]).slice(0, 25))
         console.log(`    ${String(Math.round(ms)).padStart(5)}  ${name.slice(0, 110)}`);
+    // The same samples by the functions on their stacks (each once), so a
+    // function's time with all it called.
+    const parent = new Map();
+    for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+    const total = new Map();
+    profile.samples.forEach((id, i) => {
+        const seen = new Set();
+        for (let at = id; at !== undefined; at = parent.get(at)) {
+            const {functionName} = byId.get(at).callFrame;
+            if (!functionName || seen.has(functionName)) continue;
+            seen.add(functionName);
+            total.set(functionName, (total.get(functionName) || 0) + profile.timeDeltas[i] / 1000);
+        }
+    });
+    console.log('  page: time (ms) with its callees to the first picture, by function');
+    for (const [name, ms] of [...total].sort((a, b) => b[1] - a[1]).slice(0, 40))
+        console.log(`    ${String(Math.round(ms)).padStart(5)}  ${name.slice(0, 110)}`);
 }
 
 // One first visit of `which` (page or usual), in a browser of its own: the
