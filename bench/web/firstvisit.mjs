@@ -24,7 +24,8 @@
 //
 // With `waterfall`, each visit also prints its requests (start, first and
 // last byte) and the start-up's steps (the program's compile, its first
-// call into the page, the animation frames, the first picture) in order.
+// call into the page, the animation frames, the first picture and the end
+// of its put) in order.
 // With `profile`, each visit of the page is sampled by the browser's
 // profiler from its navigation to its first picture, and the functions that
 // took most of that time (their own time, not their callees') are printed:
@@ -56,12 +57,13 @@ const firstPicture = `(() => {
         ++m.count;
     };
     const seen = () => { if (t.first === null) { t.first = performance.now(); mark('first picture'); } };
-    // The program's compile, its start (its first call into the page) and
-    // its first animation frame.
+    // The program's compile, and for the waterfall its start (its first
+    // call into the page) and its animation frames (each call into the page
+    // marked costs the page a little, so the figure is taken without).
     const around = (name, own) => function (...args) {
         mark(name + ' called');
         const imports = args[1];
-        if (imports) for (const group of Object.values(imports))
+        if (imports && ${waterfall}) for (const group of Object.values(imports))
             if (group && typeof group === 'object')
                 for (const [key, f] of Object.entries(group))
                     if (typeof f === 'function') group[key] = function (...a) { mark('program calls the page'); return f.apply(this, a); };
@@ -70,7 +72,7 @@ const firstPicture = `(() => {
     for (const name of ['instantiateStreaming', 'instantiate', 'compileStreaming', 'compile'])
         if (WebAssembly[name]) WebAssembly[name] = around(name, WebAssembly[name]);
     const frame = window.requestAnimationFrame;
-    window.requestAnimationFrame = function (f) {
+    if (${waterfall}) window.requestAnimationFrame = function (f) {
         mark('animation frame asked');
         return frame.call(this, (time) => { mark('animation frame runs'); return f(time); });
     };
@@ -78,8 +80,11 @@ const firstPicture = `(() => {
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
         const middle = 4 * ((image.height >> 1) * image.width + (image.width >> 1));
-        if (image.data[middle] || image.data[middle + 1] || image.data[middle + 2]) seen();
-        return put.call(this, image, ...rest);
+        const first = t.first === null && (image.data[middle] || image.data[middle + 1] || image.data[middle + 2]);
+        if (first) seen();
+        const r = put.call(this, image, ...rest);
+        if (first) mark('first picture put');
+        return r;
     };
     for (const gl of [window.WebGLRenderingContext, window.WebGL2RenderingContext])
         for (const name of ['drawArrays', 'drawElements']) {

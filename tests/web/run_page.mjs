@@ -299,6 +299,27 @@ try {
     const noCanvasSays = await noCanvas.evaluate(message);
     check('a page without a canvas to draw on is told so', /canvas/.test(noCanvasSays), noCanvasSays);
     await noCanvas.close();
+    // A browser that will not make the program's memory before the program
+    // has come (index.html makes it ahead): the program makes its own.
+    const noMemory = await session.openPage('/page/', {
+        width: 800,
+        height: 600,
+        ratio: 1,
+        before:
+            instrument +
+            `(() => { const own = WebAssembly.Memory; let refused = false;
+                WebAssembly.Memory = function (limits) {
+                    if (!refused) { refused = true; throw new RangeError('out of memory'); }
+                    return new own(limits);
+                };
+                WebAssembly.Memory.prototype = own.prototype; })();`,
+    });
+    check(
+        'where the page cannot make the memory ahead, the program makes its own and shows its picture',
+        await noMemory.until('window.__project1Test?.presents.length > 0', 20000),
+    );
+    await noErrors(noMemory, 'the program in a memory of its own');
+    await noMemory.close();
     // The canvas refused to the program alone: its failure box, in the page.
     const box = `(() => { const b = document.querySelector('dialog.project1-box[open]');
         return b ? {caption: b.querySelector('h1').textContent, text: b.querySelector('p').textContent,
