@@ -37,17 +37,17 @@ if(EMSCRIPTEN)
     add_compile_options(-Oz -flto)
     add_link_options(-Oz -flto)
     # The .wasm's optimiser inlines a function called from one place only
-    # when it is small. Else it would inline the pictures' unpacking of a
-    # row back into one call for the whole picture, which the browser runs
-    # as first compiled to the end (the row's function is optimised for the
-    # rows after its first few). And it inlines every function of up to 5
-    # of its units of size, not 2: a browser compiles each function at its
-    # first call, and this leaves 623 functions where there were 758. Each
-    # makes the .wasm smaller, 1.1 KB gzip-compressed together. (Options of
-    # the optimiser's run, given where Emscripten lets the link name its
-    # extra passes.)
+    # when it is small (30 of its units). Else it would inline the
+    # pictures' row functions (their unpacking, their conversion to the
+    # display's pixels) back into one call for the whole picture, which the
+    # browser runs as first compiled to the end (a row's function is
+    # optimised for the rows after its first few). And it inlines every
+    # function of up to 5 of its units, not 2. The .wasm is 1.5 KB smaller
+    # gzip-compressed so than with the optimiser's defaults. (Options of the
+    # optimiser's run, given where Emscripten lets the link name its extra
+    # passes.)
     add_link_options(
-      -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100,--always-inline-max-function-size=5)
+      -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=30,--always-inline-max-function-size=5)
   endif()
 elseif(WIN32)
   # The Windows libraries tools/bootstrap.sh cross-builds from Debian's sources

@@ -13,7 +13,9 @@
 
 namespace render {
 
-constexpr std::uint16_t Rgb565(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+// Always inlined: the page's build, made for size, would call it for each
+// pixel of a picture.
+[[gnu::always_inline]] constexpr std::uint16_t Rgb565(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     return static_cast<std::uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
 }
