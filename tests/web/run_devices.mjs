@@ -398,8 +398,13 @@ try {
     // ---- offline after one visit, and a new build at the next visit ----
     const cacheName = () =>
         /CACHE = PREFIX \+ '([0-9a-f]{16})'/.exec(readFileSync(join(page, 'service-worker.js'), 'utf8'))[1];
-    const cached = `caches.keys().then((names) => Promise.all(names.map((n) => caches.open(n)
-        .then((c) => c.keys()).then((k) => n.split(' ').pop() + ':' + k.length))))`;
+    // The page's caches, each as its hash and how many files it holds. Only
+    // the one of `hash` is opened: opening one the worker is deleting would
+    // make it again, empty (Firefox did so, between the test's keys() and
+    // its open()), so the others are only named.
+    const cached = (hash) => `caches.keys().then((names) => Promise.all(names.map((n) => n.endsWith(' ${hash}')
+        ? caches.open(n).then((c) => c.keys()).then((k) => '${hash}:' + k.length)
+        : n.split(' ').pop() + ':not opened')))`;
     const files =
         JSON.parse(
             /const FILES = (\[.*\]);/
@@ -409,11 +414,11 @@ try {
     const first = cacheName();
     const visit = await open(800, 600, 1);
     await shown(visit);
-    const kept1 = await visit.until(`${cached}.then((c) => c.join() === '${first}:${files}')`, 20000);
+    const kept1 = await visit.until(`${cached(first)}.then((c) => c.join() === '${first}:${files}')`, 20000);
     check(
         "one visit keeps the page's files, under the hash of their content",
         kept1,
-        JSON.stringify(await visit.evaluate(cached)),
+        JSON.stringify(await visit.evaluate(cached(first))),
     );
     const offline = async (p) => {
         await session.serving.stop();
@@ -468,8 +473,8 @@ try {
     const next = await open(800, 600, 1);
     await shown(next);
     check('the next visit with the network up gets the new files', await next.evaluate(marked));
-    const kept2 = await next.until(`${cached}.then((c) => c.join() === '${second2}:${files}')`, 20000);
-    check("the new build's files replace the old ones", kept2, JSON.stringify(await next.evaluate(cached)));
+    const kept2 = await next.until(`${cached(second2)}.then((c) => c.join() === '${second2}:${files}')`, 20000);
+    check("the new build's files replace the old ones", kept2, JSON.stringify(await next.evaluate(cached(second2))));
     check('offline again, the page is loaded again', await offline(next));
     const newStart = await compare(next, 'start');
     check(
